@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#if defined(__i386__)
+#include <pthread.h>
+#endif
 
 #include "classlib/UnitInit.h"
 
@@ -216,6 +219,87 @@ size_t moduleruntime_detail::ThreadBlockCount() noexcept {
 namespace {
 
 bool g_RealUnload = false;
+
+}  // namespace
+
+#if defined(__i386__)
+// ---- The i686 unwinder's frame registration ------------------------------------------------------
+// The module's start-up registers its unwind tables with the unwinder (crtbegin's
+// __gcc_register_frame, the first of all constructors) and its last exit handler takes them back.
+// Both go through a pthread_once and a mutex of the threads library, which the link redirects
+// here (classlib/CMakeLists.txt: --wrap): a once of our own, which makes no record of the calling
+// thread, and a note of every mutex in the module's own static storage, destroyed after the
+// tables went (__deregister_frame_info) at a real unload.
+
+namespace {
+
+// 0: not run; 2: running; 1: done (the threads library's pthread_once_t is a long).
+constexpr long kOnceRunning = 2, kOnceDone = 1;
+
+// A mutex of static storage has no owner to destroy it: its state lives until the module goes.
+constexpr int kMaxStaticMutexes = 64;
+pthread_mutex_t* g_StaticMutexes[kMaxStaticMutexes] = {};
+int g_StaticMutexCount = 0;
+TSpinLock g_StaticMutexesLock;
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+bool InThisImage(const void* Address) {
+  const auto* Base = reinterpret_cast<const BYTE*>(&__ImageBase);
+  const auto* Nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(Base + __ImageBase.e_lfanew);
+  const auto* At = static_cast<const BYTE*>(Address);
+  return At >= Base && At < Base + Nt->OptionalHeader.SizeOfImage;
+}
+
+}  // namespace
+
+extern "C" int __real_pthread_mutex_init(pthread_mutex_t* Mutex, const pthread_mutexattr_t* Attributes);
+extern "C" int __real_pthread_mutex_destroy(pthread_mutex_t* Mutex);
+extern "C" void* __real___deregister_frame_info(const void* Begin);
+
+extern "C" int __wrap_pthread_once(volatile long* Once, void (*Init)()) {
+  for (;;) {
+    const long State = InterlockedCompareExchange(Once, kOnceRunning, 0);
+    if (State == 0) {
+      Init();
+      InterlockedExchange(Once, kOnceDone);
+      return 0;
+    }
+    if (State == kOnceDone) return 0;
+    Sleep(0);  // another thread runs the initialiser
+  }
+}
+
+extern "C" int __wrap_pthread_mutex_init(pthread_mutex_t* Mutex, const pthread_mutexattr_t* Attributes) {
+  if (InThisImage(Mutex)) {
+    std::lock_guard<TSpinLock> Lock(g_StaticMutexesLock);
+    if (g_StaticMutexCount < kMaxStaticMutexes) g_StaticMutexes[g_StaticMutexCount++] = Mutex;
+  }
+  return __real_pthread_mutex_init(Mutex, Attributes);
+}
+
+extern "C" int __wrap_pthread_mutex_destroy(pthread_mutex_t* Mutex) {
+  {
+    std::lock_guard<TSpinLock> Lock(g_StaticMutexesLock);
+    for (int I = 0; I < g_StaticMutexCount; ++I)
+      if (g_StaticMutexes[I] == Mutex) {
+        g_StaticMutexes[I] = g_StaticMutexes[--g_StaticMutexCount];
+        break;
+      }
+  }
+  return __real_pthread_mutex_destroy(Mutex);
+}
+
+// The last exit handler of the module: nothing of the runtime runs after it.
+extern "C" void* __wrap___deregister_frame_info(const void* Begin) {
+  void* Object = __real___deregister_frame_info(Begin);
+  if (g_RealUnload)
+    while (g_StaticMutexCount > 0) __real_pthread_mutex_destroy(g_StaticMutexes[--g_StaticMutexCount]);
+  return Object;
+}
+#endif
+
+namespace {
 
 constexpr int kMaxReleases = 32;
 void (*g_Releases[kMaxReleases])() = {};

@@ -19,8 +19,17 @@
 // and at a real unload (DLL_PROCESS_DETACH with a null reserved pointer, never at process exit),
 // after FinalizeUnits and after the module's static destructors, it frees the thread_local
 // blocks and their slot, the unit list and the runtime's emergency pool (__gnu_cxx::__freeres).
-// The load/free soak test (tests/runtime/module_soak_test.cpp) counts heap blocks, handles by
-// type and threads over 200 cycles of every library and fails on growth.
+//
+// i686 needs more: its unwinder reads DWARF tables, which every module registers at load (the first
+// constructor) and deregisters in its last exit handler, under a pthread_once and a mutex of the
+// threads library. That pthread_once makes the threads library's record of the calling thread (a
+// thread handle, an event, a block) and the mutex a block of its own, left behind at every
+// load/free cycle; x86_64 unwinds through the system's tables and registers nothing. So the i686
+// link redirects pthread_once, pthread_mutex_init/_destroy and __deregister_frame_info here
+// (--wrap, classlib/CMakeLists.txt): the once is our own, and a mutex in the module's own static
+// storage, which nothing destroys, is destroyed after the tables are deregistered at a real unload.
+// The load/free soak test (tests/soak/library_soak_test.cpp) counts heap blocks, handles by type
+// and threads over 200 cycles of every library, in both builds, and fails on growth.
 #pragma once
 
 #include <windows.h>
