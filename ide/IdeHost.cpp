@@ -108,14 +108,28 @@ std::string BuildName(WORD Machine) {
   }
 }
 
-// The processor a library was built for, from the image the loader maps for its resources (any
-// processor's, headers checked by the loader); 0 when the file is no library image.
+// Reads exactly Size bytes at Offset of the file.
+bool ReadAt(HANDLE File, LONG Offset, void* Buffer, DWORD Size) {
+  DWORD Read = 0;
+  return SetFilePointer(File, Offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+         ReadFile(File, Buffer, Size, &Read, nullptr) && Read == Size;
+}
+
+// The processor a library was built for, from its file's DOS and PE headers; 0 when the file has
+// none. Read from the file, not through the loader: a 32-bit loader maps no 64-bit image, not even
+// for its resources.
 WORD ImageMachine(const std::string& Path) {
-  ScopedLibrary Image(LoadLibraryExA(Path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-  if (!Image) return 0;
-  const auto* Base = reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(Image.get()) & ~ULONG_PTR(3));
-  const LONG NtHeaders = reinterpret_cast<const IMAGE_DOS_HEADER*>(Base)->e_lfanew;
-  return reinterpret_cast<const IMAGE_NT_HEADERS*>(Base + NtHeaders)->FileHeader.Machine;
+  ScopedFileHandle File(CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  IMAGE_DOS_HEADER Dos{};
+  struct {
+    DWORD Signature;
+    IMAGE_FILE_HEADER File;
+  } Nt{};
+  if (!File || !ReadAt(File.get(), 0, &Dos, sizeof Dos) || Dos.e_magic != IMAGE_DOS_SIGNATURE || Dos.e_lfanew < 0 ||
+      !ReadAt(File.get(), Dos.e_lfanew, &Nt, sizeof Nt) || Nt.Signature != IMAGE_NT_SIGNATURE)
+    return 0;
+  return Nt.File.Machine;
 }
 
 // Why LoadLibrary refused a library (Error), in words for the one who named or installed it; for a
