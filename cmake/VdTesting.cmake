@@ -5,31 +5,29 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # vd_add_gtest(<name> SOURCES ... [LIBS ...] [LOCK <resource>] [LABELS ...] [TIMEOUT s] [ARGS ...] [NETNS])
-# One test program, one ctest entry (ARGS go on its command line). 32-bit builds compile the
-# program but register no test: this kernel cannot run PE32 code. NETNS runs the program in a
-# network namespace of its own (tests/netns_run.sh), so that nothing it resolves or sends can
-# leave the machine.
+# One test program, one ctest entry (ARGS go on its command line), in both trees: the i686 tree's
+# under Wine's 32-bit loader, the x86_64 tree's under wine64 (the tree's wine-run). NETNS runs the
+# program in a network namespace of its own (tests/netns_run.sh), so that nothing it resolves or
+# sends can leave the machine.
 function(vd_add_gtest name)
   cmake_parse_arguments(T "NETNS" "TIMEOUT" "SOURCES;LIBS;LOCK;LABELS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  if(VD_ARCH STREQUAL "x86_64")
-    if(T_NETNS)
-      add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/netns_run.sh ${CMAKE_BINARY_DIR}/wine-run
-                                    $<TARGET_FILE:${name}> --gtest_brief=1 ${T_ARGS})
-    else()
-      add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${T_ARGS})
-    endif()
-    if(NOT T_TIMEOUT)
-      set(T_TIMEOUT 120)
-    endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
-    if(T_LOCK)
-      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
-    endif()
-    if(T_LABELS)
-      set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
-    endif()
+  if(T_NETNS)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/netns_run.sh ${CMAKE_BINARY_DIR}/wine-run
+                                  $<TARGET_FILE:${name}> --gtest_brief=1 ${T_ARGS})
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${T_ARGS})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
+  endif()
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
 

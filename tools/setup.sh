@@ -5,7 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(cmake ninja-build googletest
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-          wine64 xvfb xauth
+          wine64 wine32:i386   # Wine's 64-bit and 32-bit loaders: the i686 deliverables run under the latter
+          xvfb xauth
           fonts-wine  # Wine's own "MS Sans Serif", "Tahoma" and "Marlett", the faces the forms ask for
           locales   # locale sources: the date-time tests compile de_DE, en_GB, ja_JP into the build tree
           python3   # the demo turns its screenshot into a PNG (tools/bmp2png.py); the wizard tests draw icons
@@ -13,13 +14,19 @@ packages=(cmake ninja-build googletest
           dpkg-dev  # apt-get source unpacks the JPEG library's source package with dpkg-source
           clang libclang-rt-14-dev   # the fuzz targets: clang with its libFuzzer and sanitizer runtimes
           libjpeg62-turbo-dev)       # ... and the JPEG target's native libjpeg
+sudo_cmd=""; [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+# Wait for another apt run instead of failing on its lock.
+apt_opts=(-o DPkg::Lock::Timeout=900)
+# Wine's 32-bit loader is an i386 package: the architecture is added once, then apt's lists must
+# be read again for it.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "[setup] adding the i386 architecture (Wine's 32-bit loader)" >&2
+  $sudo_cmd dpkg --add-architecture i386
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-sudo_cmd=""; [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-# Wait for another apt run instead of failing on its lock.
-apt_opts=(-o DPkg::Lock::Timeout=900)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "[setup] installing: ${missing[*]}" >&2
   $sudo_cmd apt-get "${apt_opts[@]}" update -qq

@@ -2,6 +2,9 @@
 # Usage: tools/wine-session.sh <build-dir> <command> [args...]
 #
 # Runs <command> with the build tree's private Wine prefix ready and one Xvfb display:
+#   - the prefix's kind comes from VD_WINEARCH, else from <build-dir>/wine-arch (CMake writes it),
+#     else win64: win32 is a 32-bit Windows run by Wine's 32-bit loader (the i686 tree, the demo),
+#     win64 one run by wine64 (the x86_64 tree);
 #   - creates the prefix once (wineboot -i), marks Z: (the Linux root) as a network drive so
 #     nothing walks the host, and lays out the fixture drives (D: cdrom with a tree, E: cdrom
 #     with no disc, M: floppy);
@@ -22,13 +25,21 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # locale the machine lacks, Wine mangles every non-ASCII file name. LC_ALL, so that no LC_CTYPE or
 # other category a login passes in wins over it; a test that needs another locale sets its own.
 export LC_ALL="${VD_LANG:-C.UTF-8}" LANG="${VD_LANG:-C.UTF-8}"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver64
+winearch=${VD_WINEARCH:-}
+[ -n "$winearch" ] || [ ! -f "$build_dir/wine-arch" ] || winearch=$(cat "$build_dir/wine-arch")
+export WINEARCH="${winearch:-win64}"
+case "$WINEARCH" in
+  win32) WINE=/usr/lib/wine/wine ;;
+  win64) WINE=/usr/lib/wine/wine64 ;;
+  *) echo "[wine] unknown prefix kind '$WINEARCH' (win32 or win64)" >&2; exit 2 ;;
+esac
+# Either server serves both loaders; the wine loaders start this one too when they need a server.
+export WINESERVER=/usr/lib/wine/wineserver64
 fixtures="$build_dir/fixtures"
 
 prepare_prefix() {
-  [ -f "$WINEPREFIX/.vd-ready" ] && return 0
-  echo "[wine] creating prefix $WINEPREFIX" >&2
+  [ -f "$WINEPREFIX/.vd-ready" ] && [ "$(cat "$WINEPREFIX/.vd-ready")" = "$WINEARCH" ] && return 0
+  echo "[wine] creating $WINEARCH prefix $WINEPREFIX" >&2
   rm -rf "$WINEPREFIX"
   "$WINE" wineboot -i >/dev/null 2>&1 </dev/null || true
   "$WINESERVER" -w
@@ -42,7 +53,7 @@ prepare_prefix() {
   "$WINE" regedit /S "$reg" >/dev/null 2>&1 </dev/null
   "$WINESERVER" -k || true
   "$WINESERVER" -w || true
-  touch "$WINEPREFIX/.vd-ready"
+  echo "$WINEARCH" > "$WINEPREFIX/.vd-ready"
 }
 
 # Wine's own fonts (Debian's fonts-wine: "MS Sans Serif", "Tahoma", "Marlett", ...) in the prefix's

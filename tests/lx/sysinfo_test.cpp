@@ -292,9 +292,14 @@ TEST(SystemInfo, MachineFacts) {
   EXPECT_EQ(Info->DirWindows().back(), '\\');
   EXPECT_NE(Info->DirSystem().back(), '\\');
   EXPECT_NE(Info->DirTemp().back(), '\\');
-  // x86_64 reports architecture 9, which keeps the Intel default without a type.
   EXPECT_EQ(Info->CPUArchitecture(), paINTEL);
+#ifdef _WIN64
+  // A 64-bit process sees architecture 9, which keeps the Intel default without a type.
   EXPECT_EQ(Info->CPUType(), ptUNKNOWN);
+#else
+  // A 32-bit process sees the Intel architecture with processor type 586, as on every x86 since.
+  EXPECT_EQ(Info->CPUType(), ptPentium);
+#endif
   struct {
     WORD Architecture;
     DWORD Type;

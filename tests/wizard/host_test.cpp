@@ -11,6 +11,16 @@
 
 namespace {
 
+// This test's build and the other one, in the host's words: each host names its own build and the
+// other build's library (OTHER_ARCH_LIBRARY) it cannot load.
+#ifdef _WIN64
+#define THIS_BUILD "64-bit (x86_64)"
+#define OTHER_BUILD "32-bit (i686)"
+#else
+#define THIS_BUILD "32-bit (i686)"
+#define OTHER_BUILD "64-bit (x86_64)"
+#endif
+
 // A folder with the host under a name of the test's choice, ide-design.dll and (or not) the core
 // packages: an installed IDE.
 class THostFolder {
@@ -166,9 +176,9 @@ TEST(IdeHost, APluginThatCannotBeLoadedOrHasNoInitExpertsEndsInOneErrorInWords) 
   TempTree Folder;
   const std::pair<std::string, std::string> Cases[] = {
       {Folder.Path("missing.dll"), "the file does not exist"},
-      {Folder.File("notes.dll", "no library"), "it is not a DLL for this 64-bit (x86_64) ide-host.exe"},
-      {WindowsPathOfUnix(OTHER_ARCH_LIBRARY), "it is a 32-bit (i686) library and this ide-host.exe is the 64-bit "
-                                              "(x86_64) build: load the plug-in's 64-bit (x86_64) build"}};
+      {Folder.File("notes.dll", "no library"), "it is not a DLL for this " THIS_BUILD " ide-host.exe"},
+      {WindowsPathOfUnix(OTHER_ARCH_LIBRARY), "it is a " OTHER_BUILD " library and this ide-host.exe is the "
+                                              THIS_BUILD " build: load the plug-in's " THIS_BUILD " build"}};
   for (const auto& [Dll, Why] : Cases) {
     const TProgramRun Run = Host.Run("--plugin \"" + Dll + "\" --list");
     EXPECT_EQ(Run.ExitCode, 1u) << Dll;
@@ -234,8 +244,8 @@ TEST(IdeHost, RunWithCorePackagesThatCannotBeLoadedSaysWhy) {
   EXPECT_EQ(Run.ExitCode, 1u);
   EXPECT_EQ(Run.Lines, std::vector<std::string>{
                            "error\tthe IDE's core package cannot be loaded (CoreIde70.bpl beside ide-host.exe: it is "
-                           "a 32-bit (i686) library and this ide-host.exe is the 64-bit (x86_64) build: install the "
-                           "core package's 64-bit (x86_64) build; CoreIde60.bpl beside ide-host.exe: it has no expert "
+                           "a " OTHER_BUILD " library and this ide-host.exe is the " THIS_BUILD " build: install the "
+                           "core package's " THIS_BUILD " build; CoreIde60.bpl beside ide-host.exe: it has no expert "
                            "services: it is no core package of this IDE), so no expert can run"});
 }
 
@@ -247,8 +257,8 @@ public:
     Add(CORE_IDE60_BPL, "CoreIde60.bpl");
   }
   static constexpr const char* kWhy =
-      "the IDE's core package cannot be loaded (CoreIde70.bpl beside ide-host.exe: it is a 32-bit (i686) library "
-      "and this ide-host.exe is the 64-bit (x86_64) build: install the core package's 64-bit (x86_64) build)";
+      "the IDE's core package cannot be loaded (CoreIde70.bpl beside ide-host.exe: it is a " OTHER_BUILD " library "
+      "and this ide-host.exe is the " THIS_BUILD " build: install the core package's " THIS_BUILD " build)";
 };
 
 TEST(IdeHost, RunOfAnExpertWhoseCorePackageCannotBeLoadedWhileTheOtherLoadsSaysWhy) {
