@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The narrated demo; runs inside tools/wine-session.sh (WINEPREFIX, DISPLAY and wineserver are set up).
-# Usage: demo-steps.sh <x86_64 build dir>
+# Usage: demo-steps.sh <i686 build dir>
 set -euo pipefail
 bin=$1
-WINE=/usr/lib/wine/wine64
+WINE=/usr/lib/wine/wine
 prefix_c="$WINEPREFIX/drive_c"
 install="$prefix_c/Veldrane"
 data="$install/Data"
@@ -15,12 +15,20 @@ say()  { printf '\n\033[1m== %s\033[0m\n' "$*"; }
 note() { printf '   %s\n' "$*"; }
 fail() { printf '\nDEMO FAILED: %s\n' "$*" >&2; exit 1; }
 run()  { "$WINE" "$@" </dev/null; }
+# The processor a Windows image is built for, from its PE header (i386 for the deliverables).
+pe_machine() {
+  local pe; pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  case "$(od -An -tx2 -j$((pe + 4)) -N2 "$1" | tr -d ' ')" in 014c) echo i386 ;; 8664) echo x86-64 ;; *) echo unknown ;; esac
+}
+shipped() {  # shipped <file...>: each is a 32-bit (i386) image
+  local f; for f in "$@"; do [ "$(pe_machine "$f")" = i386 ] || fail "$(basename "$f") is not a 32-bit (i386) image"; done
+}
 snap_date() { tr -d '\r' <"$config" | sed -n 's/^vdSnapDate=//p'; }
 
 say "What runs here"
-note "The deliverables are 32-bit (i686): build/i686 holds VD32.exe and VDMon.dll as shipped."
-note "This machine's kernel cannot run 32-bit code, so the demo runs the x86_64 builds of the same sources"
-note "under wine64, in a private prefix ($WINEPREFIX)."
+note "The deliverables are 32-bit (i686), and the demo runs them as they ship: every program and library"
+note "below comes from $bin and runs under Wine's 32-bit loader, in a private 32-bit Windows"
+note "prefix ($WINEPREFIX)."
 note "Drives in the prefix: C: fixed, D: CD-ROM with a small tree, E: CD-ROM with no disc, M: floppy,"
 note "Z: (the Linux root) a network drive, so nothing walks the host."
 
@@ -28,8 +36,9 @@ say "Installing the product into the prefix"
 rm -rf "$install"
 mkdir -p "$data"
 cp "$bin/vd32/VD32.exe" "$bin/vdmon/VDMon.dll" "$bin/standins/Veldrane.exe" "$bin/vdmon/vdmon-check.exe" "$install/"
+shipped "$install/VD32.exe" "$install/VDMon.dll" "$install/Veldrane.exe" "$install/vdmon-check.exe"
 run reg add "$app_paths" /ve /d 'C:\Veldrane\Veldrane.exe' /f >/dev/null
-note "C:\\Veldrane\\ holds VD32.exe, VDMon.dll and the stand-in main program Veldrane.exe;"
+note "C:\\Veldrane\\ holds VD32.exe, VDMon.dll and the stand-in main program Veldrane.exe, all 32-bit images;"
 note "App Paths\\Veldrane.exe = C:\\Veldrane\\Veldrane.exe, so the install directory is C:\\Veldrane\\"
 cdrom="$(dirname "$WINEPREFIX")/fixtures/cdrom-d"
 rm -rf "$cdrom"; mkdir -p "$cdrom/Setup/Docs" "$cdrom/Tools"
@@ -75,6 +84,7 @@ run "$install/VD32.exe" || fail "VD32 exited with $?"
 note "exit code 0; neither VDSysSnap.dat nor VDConfig.dat changed"
 
 say "VDMon: the stand-in main program runs, [Extensions] holds *.tmp and *.bak"
+note "vdmon-check.exe, a 32-bit caller, loads VDMon.dll and calls isFolderClean"
 mkdir -p "$prefix_c/Demo/clean/docs" "$prefix_c/Demo/dirty/docs/old"
 echo a >"$prefix_c/Demo/clean/docs/letter.txt"
 echo a >"$prefix_c/Demo/dirty/docs/letter.txt"
@@ -110,19 +120,21 @@ approved='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Shell Extensions\Approv
 mkdir -p "$data/Lib"
 cp "$bin/standins/VDSCmplr.dll" "$data/Lib/"
 cp "$bin/vdsinfsht/VDSInfSht.dll" "$install/"
+shipped "$install/VDSInfSht.dll" "$data/Lib/VDSCmplr.dll" "$bin/tests/nx/propsheet-host.exe"
 printf 'program hello;\r\n@Author=Ann Author\r\n@Version=1.2.3\r\n@Comments=Says hello to the world\r\n@DisplayName=Hello World\r\n@Description=Prints a greeting\r\n' \
   >"$install/hello.vds"
 run reg add 'HKCR\.vds' /ve /d vdsfile /f >/dev/null
 note "C:\\Veldrane\\ now also holds VDSInfSht.dll and the sample script hello.vds; Data\\Lib\\VDSCmplr.dll is the"
 note "stand-in script compiler (it reads @Author=, @Version=, ... lines); .vds files are of the type vdsfile"
 run regsvr32 /s 'C:\Veldrane\VDSInfSht.dll' || fail "regsvr32 VDSInfSht.dll exited with $?"
-note "regsvr32 VDSInfSht.dll wrote:"
+note "the 32-bit regsvr32 (C:\\windows\\system32\\regsvr32.exe of the 32-bit prefix) registered VDSInfSht.dll; it wrote:"
 { run reg query "HKCR\\CLSID\\$clsid" /s; run reg query 'HKCR\vdsfile\shellex' /s; run reg query "$approved" /v "$clsid"; } \
   | tr -d '\r' | grep -v '^$' | sed 's/^/     /'
 [ "$(run reg query 'HKCR\vdsfile\shellex\PropertySheetHandlers\VeldranePropertySheet' /ve | tr -d '\r' | grep -c "$clsid")" -eq 1 ] \
   || fail "the property-sheet handler key is missing"
 
-note "the shell's Properties dialog of C:\\Veldrane\\hello.vds (through its context menu), shown by the host program:"
+note "the shell's Properties dialog of C:\\Veldrane\\hello.vds (through its context menu), shown by the 32-bit host"
+note "program propsheet-host.exe:"
 shot_bmp="$install/script-info.bmp"; rm -f "$shot_bmp"
 host_out=$(run "$bin/tests/nx/propsheet-host.exe" 'C:\Veldrane\VDSInfSht.dll' 'C:\Veldrane\hello.vds' \
              --via shell --dump --bmp 'C:\Veldrane\script-info.bmp' --timeout 60 | tr -d '\r') \
@@ -157,8 +169,9 @@ mkdir -p "$ide/Plugins"
 cp "$bin/ide/ide-host.exe" "$bin/ide/ide-design.dll" "$bin/ide/CoreIde70.bpl" "$bin/ide/CoreIde60.bpl" "$ide/"
 cp "$bin/ide/ide-host.exe" "$ide/bcb.exe"
 cp "$bin/wizard/expNcXv2D7.dll" "$bin/wizard/expNcXv2D6.dll" "$bin/wizard/expNcXv2C6.dll" "$ide/Plugins/"
+shipped "$ide/ide-host.exe" "$ide/ide-design.dll" "$ide/CoreIde70.bpl" "$ide/CoreIde60.bpl" "$ide/Plugins/"*.dll
 note "C:\\IDE\\ holds the host ide-host.exe (the Pascal IDE), its copy bcb.exe (the C++ IDE), ide-design.dll and"
-note "the core packages CoreIde70.bpl and CoreIde60.bpl; C:\\IDE\\Plugins\\ the three builds of the plug-in"
+note "the core packages CoreIde70.bpl and CoreIde60.bpl; C:\\IDE\\Plugins\\ the three builds of the plug-in (all i686)"
 list_plugin() {  # list_plugin <host exe> <plug-in>: prints and checks --list; the listing in $listing
   note "$1 --plugin C:\\IDE\\Plugins\\$2 --list"
   listing=$(run "$ide/$1" --plugin "C:\\IDE\\Plugins\\$2" --list | tr -d '\r') || fail "$1 --list exited with $?"
@@ -219,7 +232,8 @@ note "$(grep -cE $'^(property|component)\t' <<<"$listing") editor rows, in the o
 note "dialogs of the seven editors are pictured in docs/wizard.md"
 
 say "The lx library's quick about box, as a program shows it"
-note "lx_aboutbox_demo.exe calls Execute: the dialog flies in (the show animation, outlines on the desktop),"
+shipped "$bin/tests/lx/lx_aboutbox_demo.exe"
+note "lx_aboutbox_demo.exe (32-bit) calls Execute: the dialog flies in (the show animation, outlines on the desktop),"
 note "is laid out from its settings, is saved as a picture, and its OK button closes it (the hide animation)"
 about_bmp="$install/lx-about-box.bmp"; rm -f "$about_bmp"
 about_out=$(run "$bin/tests/lx/lx_aboutbox_demo.exe" 'C:\Veldrane\lx-about-box.bmp' | tr -d '\r') \
