@@ -244,13 +244,17 @@ void TJPEGImage::Compress() {
 void TJPEGImage::DIBNeeded() {
   // A handler at the end of the first decoding may have changed an option or dropped the picture;
   // one that does so at every decoding must not hold the request forever.
-  for (int Decodings = 0; Decodings < 2 && NeedsDecoding() && !FRun; ++Decodings) {
+  int Decodings = 0;
+  for (; Decodings < 2 && NeedsDecoding() && !FRun; ++Decodings) {
     try {
       Decode();
     } catch (const std::bad_alloc&) {
       throw EJPEG(kNoMemoryToDecode);
     }
   }
+  // The handler's change was reported with the picture of the first decoding: the last report
+  // gives the picture the request ends with (its size, for a control that takes it).
+  if (Decodings == 2) Changed(this);
 }
 
 void TJPEGImage::Decode() {
@@ -300,7 +304,7 @@ void TJPEGImage::Decode() {
         Pal->palPalEntry[I] = PALETTEENTRY{C[0], C[1], C[2], 0};
       }
       SetDIBColorTable(ImageDC, 0, Count, Colors);
-      if (Count) NewPalette = CreatePalette(Pal);
+      if (Count && !(NewPalette = CreatePalette(Pal))) throw EJPEG(kNoMemoryToDecode);
     }
     // While passes are shown, a handler drawing the image sees this bitmap.
     FreeAndNil(FBitmap);
@@ -372,11 +376,20 @@ template <class T> void TJPEGImage::SetDecodingOption(T& Option, T Value) {
   Changed(this);
 }
 
+template <class T> void TJPEGImage::SetOtherOption(T& Option, T Value) {
+  if (Option == Value) return;
+  Option = Value;
+  Changed(this);
+}
+
 void TJPEGImage::SetCompressionQuality(TJPEGQualityRange Value) {
   if (Value < 1) Value = 1;
   if (Value > 100) Value = 100;
-  FQuality = Value;
+  SetOtherOption(FQuality, Value);
 }
+
+void TJPEGImage::SetProgressiveDisplay(bool Value) { SetOtherOption(FProgressiveDisplay, Value); }
+void TJPEGImage::SetProgressiveEncoding(bool Value) { SetOtherOption(FProgressiveEncoding, Value); }
 
 void TJPEGImage::SetGrayscale(bool Value) { SetDecodingOption(FGrayscale, Value); }
 void TJPEGImage::SetPerformance(TJPEGPerformance Value) { SetDecodingOption(FPerformance, Value); }

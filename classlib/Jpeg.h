@@ -18,17 +18,21 @@
 // (psStarting, psEnding, OnChange) it takes them all; the options are read after psStarting. A
 // handler's new option keeps the picture just made (Bitmap() and Draw() in the handler get it);
 // the request that decoded (Bitmap, Draw, DIBNeeded, Palette) then decodes again, at most once
-// more: a handler that changes an option at every decoding leaves the last complete picture, and
-// the next request decodes again. A handler that changes the bitmap being filled through Bitmap()
-// (its size or pixel format) ends the decoding with EJPEG. A handler may free the image: the
-// decoding then stops, frees what it used and raises EAbort (the silent exception), as no caller
-// may go on with the image.
+// more, and reports the picture it ends with by one more OnChange: a handler that changes an
+// option at every decoding leaves the last complete picture, and the next request decodes again.
+// A handler that changes the bitmap being filled through Bitmap() (its size or pixel format) ends
+// the decoding with EJPEG. A handler may free the image: the decoding then stops, frees what it
+// used and raises EAbort (the silent exception), as no caller may go on with the image.
 //
 // Any fault of the data raises EJPEG (an EInvalidGraphic) with libjpeg's message, and so does a
 // file beyond the decoder's bounds on pixels and scans (the message names the bound), and so does
-// memory the process cannot get while decoding (libjpeg's, the heap's, the bitmap's or its
-// device context's: "Not enough memory to decode JPEG image"); the image then keeps the bytes it
-// had before loading and no decoded bitmap.
+// memory the process cannot get while decoding (libjpeg's, the heap's, the bitmap's, its device
+// context's or an 8-bit picture's palette: "Not enough memory to decode JPEG image"); the image
+// then keeps the bytes it had before loading and no decoded bitmap.
+//
+// Every option that changes raises OnChange, those that need no decoding (CompressionQuality,
+// ProgressiveDisplay, ProgressiveEncoding) too, so that whoever keeps the options (a control
+// showing the image) can hold them.
 //
 // Linking this unit brings libjpeg in (the CMake target classlib_jpeg). The unit registers the
 // class for the extensions jpg and jpeg and for form resources when it is linked.
@@ -97,9 +101,9 @@ public:
   TJPEGPixelFormat PixelFormat() const noexcept { return FPixelFormat; }
   void SetPixelFormat(TJPEGPixelFormat Value);
   bool ProgressiveDisplay() const noexcept { return FProgressiveDisplay; }
-  void SetProgressiveDisplay(bool Value) { FProgressiveDisplay = Value; }
+  void SetProgressiveDisplay(bool Value);
   bool ProgressiveEncoding() const noexcept { return FProgressiveEncoding; }
-  void SetProgressiveEncoding(bool Value) { FProgressiveEncoding = Value; }
+  void SetProgressiveEncoding(bool Value);
   TJPEGScale Scale() const noexcept { return FScale; }
   void SetScale(TJPEGScale Value);
   bool Smoothing() const noexcept { return FSmoothing; }
@@ -137,6 +141,8 @@ private:
   void Decode();
   // Sets a decoding option: the decoded bitmap is made again when next needed.
   template <class T> void SetDecodingOption(T& Option, T Value);
+  // Sets an option the decoded bitmap does not depend on.
+  template <class T> void SetOtherOption(T& Option, T Value);
   void ReadHeaderSize();
   void FreePalette();
   int ScaleDenom() const noexcept { return 1 << static_cast<int>(FScale); }

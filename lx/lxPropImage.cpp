@@ -1,6 +1,7 @@
 #include "lx/lxPropImage.h"
 
 #include <cmath>
+#include <utility>
 
 #include "classlib/ControlsPublish.h"
 #include "classlib/Forms.h"
@@ -190,25 +191,55 @@ void TlxProportionalImage::Paint() {
     C->Rectangle(0, 0, Width(), Height());
   }
   if (!FPicture->HasGraphic()) return;
-  lxgdi::TDrawingFlag Drawing(FDrawing);
+  if (FDrawing) {  // a pass shown while this control decodes the picture for its paint
+    DrawPicture();
+    return;
+  }
+  FChangedWhileDrawing = false;
+  try {
+    lxgdi::TDrawingFlag Drawing(FDrawing);
+    DrawPicture();
+  } catch (...) {
+    FollowChangesOfPaint();  // a handler's exception: what it changed is shown all the same
+    throw;
+  }
+  FollowChangesOfPaint();
+}
+
+void TlxProportionalImage::DrawPicture() {
   TGraphic* G = FPicture->Graphic();
-  TRect R = DestRect();
+  // A JPEG picture is decoded first (its handlers may give it another size), and its bitmap is
+  // drawn: one request for the picture a paint.
+  TGraphic* Shown = G;
+  if (auto* J = dynamic_cast<TJPEGImage*>(G)) Shown = J->Bitmap();
+  const TRect R = DestRect();
   if (R.right <= R.left || R.bottom <= R.top) return;
   // Icons and transparent graphics go straight onto the canvas: an intermediate bitmap is
   // opaque and would cover what shows through them.
   if (FFixedStretching && !dynamic_cast<TIcon*>(G) && !G->Transparent()) {
     TObjectPtr<TBitmap> Scaled(TBitmap::Create());
     Scaled->SetSize(R.right - R.left, R.bottom - R.top);
-    Scaled->Canvas()->StretchDraw(Rect(0, 0, Scaled->Width(), Scaled->Height()), G);
+    Scaled->Canvas()->StretchDraw(Rect(0, 0, Scaled->Width(), Scaled->Height()), Shown);
     Canvas()->Draw(R.left, R.top, Scaled.get());
   } else {
-    Canvas()->StretchDraw(R, G);
+    Canvas()->StretchDraw(R, Shown);
   }
-  // A progress handler may have given the picture another size while it was decoded for this
-  // paint: what was drawn is then in the wrong place, so the control is painted once more. The
-  // next paint starts from the size the picture now has, so this ends.
-  TRect Now = DestRect();
-  if (!EqualRect(&Now, &R)) Invalidate();
+}
+
+void TlxProportionalImage::FollowChangesOfPaint() {
+  const bool Changed = std::exchange(FChangedWhileDrawing, false);
+  if (!Changed || FRepaintingForChange) {
+    FRepaintingForChange = false;
+    return;
+  }
+  FRepaintingForChange = true;
+  AutoSizeToPicture();
+  Invalidate();
+}
+
+void TlxProportionalImage::AutoSizeToPicture() {
+  if (FAutoSize && FPicture->Width() > 0 && FPicture->Height() > 0)
+    SetBounds(Left(), Top(), FPicture->Width(), FPicture->Height());
 }
 
 void TlxProportionalImage::Loaded() {
@@ -218,8 +249,9 @@ void TlxProportionalImage::Loaded() {
 
 void TlxProportionalImage::PictureChanged(TObject* Sender) {
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) return;
-  if (FAutoSize && FPicture->Width() > 0 && FPicture->Height() > 0)
-    SetBounds(Left(), Top(), FPicture->Width(), FPicture->Height());
+  // While the picture is drawn, its new size is taken when the paint ends.
+  if (FDrawing) FChangedWhileDrawing = true;
+  else AutoSizeToPicture();
   if (TGraphic* G = FPicture->Graphic()) {
     if (!dynamic_cast<TMetafile*>(G) && !dynamic_cast<TIcon*>(G)) G->SetTransparent(FTransparent);
     if (auto* J = dynamic_cast<TJPEGImage*>(G)) FJPEGProperties->ApplyTo(J);

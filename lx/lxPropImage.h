@@ -127,6 +127,15 @@ protected:
                 const std::string& Msg);
 
 private:
+  // Draws the picture at its place (a JPEG picture decoded first).
+  void DrawPicture();
+  // After a paint, also one a handler's exception ended: when a handler of the picture changed
+  // it while it was drawn (its size, its graphic), AutoSize takes the picture's size and the
+  // control is painted once more. That paint asks for no other, so a handler that changes the
+  // picture at every decoding cannot keep the control painting.
+  void FollowChangesOfPaint();
+  void AutoSizeToPicture();
+
   TlxPicture* FPicture;
   TlxJPEGProperties* FJPEGProperties;
   std::string FAbout;
@@ -138,4 +147,6 @@ private:
   bool FStretch = false;
   bool FTransparent = false;
   bool FDrawing = false;
+  bool FChangedWhileDrawing = false;  // the picture changed while this paint drew it
+  bool FRepaintingForChange = false;  // the paint under way was asked for by such a change
 };

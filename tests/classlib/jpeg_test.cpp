@@ -602,8 +602,9 @@ TEST(Jpeg, AnEightBitPictureWithoutGdiHandlesSaysNotEnoughMemory) {
   TObjectPtr<TBitmap> Source(Quadrants());
   TObjectPtr<TJPEGImage> J(LoadJpeg(JpegBytes(Source.get(), 90, false)));
   J->SetPixelFormat(jf8Bit);
-  // None left: the bitmap fails; one left: the bitmap takes it and its canvas gets no device context.
-  for (int Spare : {0, 1}) {
+  // None left: the bitmap fails; one left: the bitmap takes it and its canvas gets no device
+  // context; two left: the palette gets none.
+  for (int Spare : {0, 1, 2}) {
     SCOPED_TRACE(Spare);
     std::string Result;
     {

@@ -16,12 +16,13 @@
 
 namespace testsupport {
 
-// Dispatches this thread's messages until Done() holds or Ms milliseconds have passed.
+// Dispatches this thread's messages until Done() holds or Ms milliseconds have passed (also
+// while the messages never run out: a window that keeps asking to be painted).
 inline bool PumpUntil(const std::function<bool()>& Done, DWORD Ms = 3000) {
   DWORD Start = GetTickCount();
   for (;;) {
     MSG Msg;
-    while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (GetTickCount() - Start < Ms && PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&Msg);
       DispatchMessageA(&Msg);
     }

@@ -75,12 +75,15 @@ protected:
   TlxProportionalImage* Image = nullptr;
 };
 
-// Runs Action at each psEnding, up to Limit times (so that a request that loops ends).
+// Runs Action at each psEnding, up to Limit times (so that a request that loops ends); counts the
+// decodings at psStarting.
 struct TAtEnding {
   std::function<void()> Action;
   int Limit = 1;
   int Endings = 0;
+  int Decodings = 0;
   void Hit(TObject*, TProgressStage Stage, uint8_t, bool, const TRect&, const std::string&) {
+    if (Stage == psStarting) ++Decodings;
     if (Stage == psEnding && ++Endings <= Limit) Action();
   }
 };
@@ -188,7 +191,7 @@ TEST_F(PropImageTest, JpegPropertiesAreStoredWithoutAJpegAndGoToTheJpegWhenThere
   EXPECT_EQ(Held->CompressionQuality(), 40);
   EXPECT_EQ(Image->Picture()->Width(), 32);
   Held->SetProgressiveDisplay(true);
-  EXPECT_TRUE(P->ProgressiveDisplay()) << "read from the JPEG";
+  EXPECT_FALSE(Held->ProgressiveDisplay()) << "the component's value holds";
   P->SetGrayscale(true);
   EXPECT_TRUE(Held->Grayscale());
   EXPECT_EQ(At(30, 50), kWhite) << "32 x 24 at (34, 38)";
@@ -338,4 +341,105 @@ TEST_F(PropImageTest, AJpegFailingHalfWayLeavesNoBitmapAndEmptySizesDrawNothing)
   Image->SetStretch(true);
   PrintClient(Form->Handle(), Pixels);
   EXPECT_TRUE(Reports.Reports.size() == 1u);
+}
+
+TEST_F(PropImageTest, AHandlerChangingThePictureAtEveryDecodingLetsThePaintsEnd) {
+  TlxJPEGProperties* P = Image->JPEGProperties();
+  TObjectPtr<TJPEGImage> J(QuadrantJpeg(false));
+  Image->Picture()->SetGraphic(J.get());
+  Form->Show();
+  PumpFor(50);
+  // A step through three scales at the end of each decoding; then, with AutoSize, through two.
+  const TJPEGScale Scales[] = {jsHalf, jsQuarter, jsFullSize};
+  for (int Count : {3, 2}) {
+    SCOPED_TRACE(Count);
+    int Step = 0;
+    TAtEnding Stepper{[&] { P->SetScale(Scales[Step++ % Count]); }, 1 << 30};
+    Image->OnProgress = MakeEvent<&TAtEnding::Hit>(&Stepper);
+    Image->SetAutoSize(Count == 2);
+    P->SetSmoothing(!P->Smoothing());  // decoded again at the next paint
+    PumpFor(300);
+    EXPECT_LE(Stepper.Decodings, 4) << "two paints, a request of two decodings each";
+    EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE));
+    Image->OnProgress = {};
+  }
+}
+
+TEST_F(PropImageTest, AutoSizeTakesTheSizeAHandlersScaleGaveThePicture) {
+  Image->SetAutoSize(true);
+  for (bool Painted : {false, true}) {
+    SCOPED_TRACE(Painted ? "painted" : "Bitmap()");
+    Image->JPEGProperties()->SetScale(jsFullSize);
+    TAtEnding Half{[&] { Image->JPEGProperties()->SetScale(jsHalf); }};
+    Image->OnProgress = MakeEvent<&TAtEnding::Hit>(&Half);
+    TObjectPtr<TJPEGImage> J(QuadrantJpeg(false));
+    Image->Picture()->SetGraphic(J.get());
+    ASSERT_EQ(Image->Width(), 64);
+    if (Painted) {
+      Form->Show();
+      PumpFor(100);
+    } else {
+      dynamic_cast<TJPEGImage*>(Image->Picture()->Graphic())->Bitmap();
+    }
+    EXPECT_EQ(Image->Width(), 32);
+    EXPECT_EQ(Image->Height(), 24);
+    Image->OnProgress = {};
+  }
+  EXPECT_TRUE(Tinted(OnScreen(4, 12), TTint::Red));
+  EXPECT_TRUE(Tinted(OnScreen(28, 12), TTint::Blue));
+}
+
+TEST_F(PropImageTest, OptionsSetOnTheJpegItselfGiveWayToTheComponentsValues) {
+  Image->SetIncrementalDisplay(true);
+  TObjectPtr<TJPEGImage> J(QuadrantJpeg(true));
+  Image->Picture()->SetGraphic(J.get());
+  auto* Held = dynamic_cast<TJPEGImage*>(Image->Picture()->Graphic());
+  ASSERT_NE(Held, nullptr);
+  TProgressCount Count;
+  struct TAtStarting {
+    TJPEGImage* Held;
+    TProgressCount& Count;
+    void Hit(TObject* Sender, TProgressStage Stage, uint8_t Percent, bool RedrawNow, const TRect& R,
+             const std::string& Msg) {
+      if (Stage == psStarting) Held->SetProgressiveDisplay(true);
+      Count.Hit(Sender, Stage, Percent, RedrawNow, R, Msg);
+    }
+  } Handler{Held, Count};
+  Image->OnProgress = MakeEvent<&TAtStarting::Hit>(&Handler);
+  Held->DIBNeeded();
+  EXPECT_EQ(Count.Redraws, 0) << "no pass shown";
+  EXPECT_FALSE(Image->JPEGProperties()->ProgressiveDisplay());
+  Held->SetCompressionQuality(10);
+  Held->SetProgressiveEncoding(true);
+  EXPECT_EQ(Image->JPEGProperties()->CompressionQuality(), 90);
+  EXPECT_FALSE(Image->JPEGProperties()->ProgressiveEncoding());
+}
+
+TEST_F(PropImageTest, AfterAHandlersExceptionTheControlShowsWhatTheHandlerLeft) {
+  TExceptionCollector Reports;
+  // EAbort after a new scale: the half picture, 32 x 24 at (34, 38).
+  TObjectPtr<TJPEGImage> J(QuadrantJpeg(false));
+  Image->Picture()->SetGraphic(J.get());
+  TAtEnding Abort{[&] {
+    Image->JPEGProperties()->SetScale(jsHalf);
+    throw EAbort("stop");
+  }};
+  Image->OnProgress = MakeEvent<&TAtEnding::Hit>(&Abort);
+  Form->Show();
+  PumpFor(100);
+  EXPECT_TRUE(Tinted(OnScreen(40, 50), TTint::Red));
+  EXPECT_TRUE(Tinted(OnScreen(60, 50), TTint::Blue));
+  EXPECT_EQ(OnScreen(30, 50), kWhite);
+  // Another graphic from the handler: the decoding stops, and the new graphic is shown.
+  TObjectPtr<TBitmap> Green(TBitmap::Create());
+  Green->SetSize(80, 80);
+  Green->Canvas()->Brush()->SetColor(clLime);
+  Green->Canvas()->FillRect(Rect(0, 0, 80, 80));
+  TAtEnding Replace{[&] { Image->Picture()->SetGraphic(Green.get()); }};
+  Image->OnProgress = MakeEvent<&TAtEnding::Hit>(&Replace);
+  Image->JPEGProperties()->SetSmoothing(false);  // decoded again at the next paint
+  PumpFor(100);
+  EXPECT_EQ(Replace.Endings, 1);
+  EXPECT_TRUE(Tinted(OnScreen(50, 50), TTint::Green));
+  EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE));
 }
