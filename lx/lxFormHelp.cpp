@@ -119,35 +119,12 @@ static std::string OneWordPerLine(const std::string& Text) {
   return Out;
 }
 
-// The right end of the widest word as drawn (from MarginH on): each word on a line of its own,
-// drawn in the style the tags before it leave, and once more in the base style (the style in
-// which the wrapping measures a word that starts a line).
-static int WidestWordEnd(const std::string& Text, TFont* Font, bool PlainText, char TagOpen, char TagClose,
-                         int MarginH) {
-  std::string Words = OneWordPerLine(Text);
-  auto Measure = [&](const std::string& Lines) {
-    TObjectPtr<TBitmap> Scratch(TBitmap::Create());
-    TPoint Position = Point(0, 0), Size = Point(0, 0);
-    DrawRichText(Scratch.get(), nullptr, Point(0, 0), Position, Lines, Font, clWhite, clBlack, PlainText, false,
-                 false, 1, taLeftJustify, TagOpen, TagClose, MarginH, 0, false, false, false, false, Size);
-    return static_cast<int>(Size.x);
-  };
-  int Widest = Measure(Words);
-  if (!PlainText) {
-    const std::string Reset = std::string(1, TagOpen) + "DEF" + TagClose;
-    std::string Based = Reset;
-    for (char C : Words) {
-      Based += C;
-      if (C == '\n') Based += Reset;
-    }
-    Widest = std::max(Widest, Measure(Based));
-  }
-  return Widest;
-}
-
 int PopupWrapWidth(const std::string& Text, TFont* Font, bool PlainText, char TagOpen, char TagClose, int WrapWidth,
                    int MarginH) {
-  int Widest = WidestWordEnd(Text, Font, PlainText, TagOpen, TagClose, MarginH);
+  // The right end of the widest word as laid out: each word on a line of its own, measured as the
+  // wrapping measures a word that starts a line, in the style the tags before it leave.
+  const int Widest =
+      lxrichtext_detail::WidestRichTextLine(OneWordPerLine(Text), Font, PlainText, TagOpen, TagClose, MarginH);
   return Widest > WrapWidth - MarginH ? Widest + MarginH : WrapWidth;
 }
 

@@ -289,7 +289,7 @@ TSetTimerFunc SetPopupTimerFunc(TSetTimerFunc Func) noexcept;
 // The sentence a button with this modal result and caption gets ("" when none applies).
 std::string StandardButtonHelp(int ModalResult, const std::string& Caption);
 // The wrap width of an auto-width popup: WrapWidth, or wider when a single word would not fit
-// between the margins (then as wide as that word plus both margins).
+// between the margins as the wrapping lays it out (then as wide as that word plus both margins).
 int PopupWrapWidth(const std::string& Text, TFont* Font, bool PlainText, char TagOpen, char TagClose, int WrapWidth,
                    int MarginH);
 }  // namespace lxformhelp_detail

@@ -1,6 +1,7 @@
 #include "lx/lxRichTextUtils.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "classlib/Forms.h"
@@ -37,11 +38,13 @@ public:
     SetState(FCanvas->Font(), State);
   }
 
-  // Returns the right end of the line.
+  // Returns the right end of the line; measured (not drawn), where its last glyph's ink ends,
+  // which is past the advance when that glyph hangs over it (an italic one).
   int Line(const std::string& Text, int X, int Y, bool Draw) {
+    FOverhang = 0;
     if (FPlainText) {
       Output(Text, X, Y, Draw);
-      return X;
+      return X + FOverhang;
     }
     for (const TRichToken& T : ScanTags(Text, FTagOpen, FTagClose)) {
       if (!T.IsTag) {
@@ -52,7 +55,7 @@ public:
       ApplyTag(T.Value, State, StateOf(FBase), FEmboss);
       SetState(FCanvas->Font(), State);
     }
-    return X;
+    return X + FOverhang;
   }
 
 private:
@@ -77,6 +80,23 @@ private:
     if (Text.empty()) return;
     if (Draw) FCanvas->TextOut(X, Y, Text);
     X += FCanvas->TextWidth(Text);
+    FOverhang = Draw ? 0 : Overhang(Text.back());
+  }
+
+  // How far the glyph's ink reaches past its advance: its C width where negative. The C width is
+  // taken from the glyph's outline too, as GetCharABCWidths leaves out the slant the font system
+  // gives a face without italics of its own; a font with neither (a raster font) has none.
+  int Overhang(char C) {
+    const UINT Code = static_cast<unsigned char>(C);
+    HDC DC = FCanvas->Handle();
+    int Width = 0;
+    ABC Widths{};
+    if (GetCharABCWidthsA(DC, Code, Code, &Widths)) Width = std::min(Width, Widths.abcC);
+    GLYPHMETRICS Glyph{};
+    const MAT2 Identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    if (GetGlyphOutlineA(DC, Code, GGO_METRICS, &Glyph, 0, nullptr, &Identity) != GDI_ERROR)
+      Width = std::min(Width, Glyph.gmCellIncX - static_cast<int>(Glyph.gmptGlyphOrigin.x + Glyph.gmBlackBoxX));
+    return -Width;
   }
 
   TCanvas* FCanvas;
@@ -86,7 +106,21 @@ private:
   bool FEmboss;
   char FTagOpen;
   char FTagClose;
+  int FOverhang = 0;  // of the last glyph output
 };
+
+// The lines of Text as DrawRichText lays them out, each measured by Painter from the state the
+// lines before it leave.
+TRichLayout LayOut(TRichLinePainter& Painter, const std::string& Text, bool WordWrap, int WrapWidth, int MarginH,
+                   TAlignment Alignment, const TRichWrapRules& Rules) {
+  return LayoutRichText(
+      Text, WordWrap, WrapWidth, MarginH, Alignment,
+      [&](const std::string& Line, const TRichState& From) {
+        Painter.Set(From);
+        return Painter.Line(Line, MarginH, 0, false);
+      },
+      Rules);
+}
 
 void PlaceOnScreen(TPoint& Position, int Width, int Height) {
   int ScreenW = GetSystemMetrics(SM_CXSCREEN);
@@ -127,13 +161,7 @@ void DrawRichText(TBitmap* Bitmap, HDC BackgroundDC, TPoint Origin, TPoint& Posi
   // Each line is measured in the state the lines before it leave, as each pass below draws it.
   const TRichState Base = StateOf(Font);
   const TRichWrapRules Rules{!PlainText, TagOpen, TagClose, ShowAccelChar, Base};
-  TRichLayout Layout = LayoutRichText(
-      Text, WordWrap, WrapWidth, MarginH, Alignment,
-      [&](const std::string& Line, const TRichState& From) {
-        Painter.Set(From);
-        return Painter.Line(Line, MarginH, 0, false);
-      },
-      Rules);
+  TRichLayout Layout = LayOut(Painter, Text, WordWrap, WrapWidth, MarginH, Alignment, Rules);
 
   int Width = WrapWidth;
   if (AutoWidth && Alignment == taLeftJustify) Width = Layout.Widest + MarginH + (Shadow ? 7 : 0);
@@ -162,6 +190,9 @@ void DrawRichText(TBitmap* Bitmap, HDC BackgroundDC, TPoint Origin, TPoint& Posi
     if (Shadow) DrawShadow(Canvas->Handle(), Width, Height, ShadowColor);
   }
 
+  // A wrapped line is drawn as it was measured: without its trailing blanks unless right-aligned
+  // (an underline or strike-out line would cover them, past the right margin).
+  const bool DrawTrimmed = WordWrap && Alignment != taRightJustify;
   auto Pass = [&](int MH, int MV, std::optional<TColor> PassColor) {
     Painter.Set(PassColor ? TRichState{Base.Style, *PassColor} : Base);
     int Y = MV;
@@ -172,7 +203,8 @@ void DrawRichText(TBitmap* Bitmap, HDC BackgroundDC, TPoint Origin, TPoint& Posi
         X = WrapWidth - MH - Layout.Widths[I];
         if (Alignment == taCenter) X >>= 1;
       }
-      Widest = std::max(Widest, Painter.Line(Layout.Lines[I], X, Y, Draw));
+      const std::string& Line = Layout.Lines[I];
+      Widest = std::max(Widest, Painter.Line(DrawTrimmed ? TrimRight(Line) : Line, X, Y, Draw));
       Y += LineHeight;
     }
     return Point(Widest, Y);
@@ -186,6 +218,16 @@ void DrawRichText(TBitmap* Bitmap, HDC BackgroundDC, TPoint Origin, TPoint& Posi
   }
   Size.y = End.y;
   if (!AutoWidth && !WordWrap) Size.x = End.x;
+}
+
+int lxrichtext_detail::WidestRichTextLine(const std::string& Text, TFont* Font, bool PlainText, char TagOpen,
+                                          char TagClose, int MarginH) {
+  TObjectPtr<TBitmap> Scratch(TBitmap::Create());  // its canvas measures
+  Scratch->Canvas()->Font()->Assign(Font);
+  TRichLinePainter Painter(Scratch->Canvas(), Font, PlainText, false, false, TagOpen, TagClose);
+  const TRichWrapRules Rules{!PlainText, TagOpen, TagClose, false, StateOf(Font)};
+  // Wrapped at a width no line reaches: every line is measured, and none is cut.
+  return LayOut(Painter, Text, true, std::numeric_limits<int>::max() / 2, MarginH, taLeftJustify, Rules).Widest;
 }
 
 // ---- FindFormHelp -------------------------------------------------------------------------------

@@ -40,6 +40,14 @@ void DrawRichText(TBitmap* Bitmap, HDC BackgroundDC, TPoint Origin, TPoint& Posi
                   int WrapWidth, TAlignment Alignment, char TagOpen, char TagClose, int MarginH, int MarginV,
                   bool Border, bool Shadow, bool Emboss, bool ShowAccelChar, TPoint& Size);
 
+namespace lxrichtext_detail {
+// The right end (from MarginH on) of the widest line of Text as word wrap measures a line that
+// fits, no line being wrapped: in the style the lines before it leave, without its trailing
+// blanks, the ink of its last glyph included (left alignment, no accelerator marks).
+int WidestRichTextLine(const std::string& Text, TFont* Font, bool PlainText, char TagOpen, char TagClose,
+                       int MarginH);
+}  // namespace lxrichtext_detail
+
 // The first component of class TlxFormHelp (or a descendant) among the components of Control's
 // top owner (the owner below the application); nil when there is none. Never raises.
 TComponent* FindFormHelpComponent(TComponent* Control) noexcept;

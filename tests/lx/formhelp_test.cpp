@@ -379,6 +379,13 @@ TEST_F(FormHelp, PopupWidths) {
   Probe->Canvas()->Font()->SetStyle({fsBold});
   EXPECT_EQ(PopupWrapWidth("[B]" + Word, Help->Font(), false, '[', ']', 300, MH),
             Probe->Canvas()->TextWidth(Word) + 2 * MH);
+  // A word in a style the tags set is measured in that style, not in the base font's: the plain
+  // W's fit at 220 (the bold ones would not).
+  TObjectPtr<TFont> Bold(TFont::Create());
+  Bold->SetName("Tahoma");
+  Bold->SetHeight(-13);
+  Bold->SetStyle({fsBold});
+  EXPECT_EQ(PopupWrapWidth("[] a " + std::string(16, 'W'), Bold.get(), false, '[', ']', 220, 11), 220);
   Wide->Close();
 }
 

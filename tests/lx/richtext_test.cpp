@@ -337,15 +337,19 @@ TEST_F(DrawRichTextTest, SizeFollowsTheLinesTheMarginsAndTheShadow) {
   A.Shadow = true;
   Draw(A);
   EXPECT_EQ(Bitmap->Height(), 3 * LineH() + 2 * 3 + 8);
-  // AutoWidth with wrapping: as wide as the text and both margins (plus 7 with the shadow).
+  // AutoWidth with wrapping: as wide as the text, the ink its last glyph hangs past it (a few
+  // pixels at most) and both margins (plus 7 with the shadow).
   TArgs W = Text("short");
   W.AutoWidth = W.WordWrap = true;
   Size = Draw(W);
-  EXPECT_EQ(Bitmap->Width(), TextW("short") + 2 * 4);
-  EXPECT_EQ(Size.x, 4 + TextW("short"));
+  const int Wide = Bitmap->Width();
+  EXPECT_GE(Wide, TextW("short") + 2 * 4);
+  EXPECT_LE(Wide, TextW("short") + 2 * 4 + 3);
+  EXPECT_LT(InkColumns().second, Wide - 4);
+  EXPECT_EQ(Size.x, Wide - 4);
   W.Shadow = true;
   Draw(W);
-  EXPECT_EQ(Bitmap->Width(), TextW("short") + 2 * 4 + 7);
+  EXPECT_EQ(Bitmap->Width(), Wide + 7);
 }
 
 TEST_F(DrawRichTextTest, TagsChangeStyleAndColourAndAreNotDrawn) {
@@ -373,7 +377,10 @@ TEST_F(DrawRichTextTest, RightAndCentredLinesCountTheMarginTwice) {
   TArgs R = Text("right");
   R.Alignment = taRightJustify;
   TPoint Size = Draw(R);
-  EXPECT_EQ(Size.x, 200 - 2 * 4);  // right end at WrapWidth - 2 x MarginH
+  // The ink ends at WrapWidth - 2 x MarginH: the text's advance there, or less by the ink its last
+  // glyph hangs past it.
+  EXPECT_LE(Size.x, 200 - 2 * 4);
+  EXPECT_GE(Size.x, 200 - 2 * 4 - 3);
   EXPECT_LE(InkColumns().second, 200 - 2 * 4);
   TArgs C = Text("mid");
   C.Alignment = taCenter;
@@ -474,6 +481,28 @@ TEST_F(DrawRichTextTest, AStyleOverSeveralLinesKeepsEveryLineInsideTheRightMargi
     EXPECT_GE(Size.y, 3 + 6 * LineH());
     EXPECT_LT(InkColumns().second, A.WrapWidth - A.MarginH) << "alignment " << Alignment << ", AutoWidth "
                                                             << AutoWidth;
+  }
+}
+
+// An underline or strike-out line ends where the line's text ends (the trailing blanks are not
+// drawn), and an italic line's last glyph, which hangs past its advance, is measured with its ink.
+TEST_F(DrawRichTextTest, UnderlinedStruckOutAndItalicSpansStayInsideTheRightMargin) {
+  Font->SetHeight(-13);
+  std::string Words;
+  for (int I = 0; I < 12; ++I) Words += "wide words MMMM mmmm www WWW ";
+  TArgs A;
+  A.WordWrap = true;
+  A.MarginH = 12;
+  for (const char* Span : {"[U]", "[S]", "[BU]", "[BI]"}) {
+    A.Text = Span + Words + "[DEF]";
+    for (bool AutoWidth : {false, true}) {
+      A.AutoWidth = AutoWidth;
+      for (A.WrapWidth = 150; A.WrapWidth <= 260; ++A.WrapWidth) {
+        Draw(A);
+        const int Limit = (AutoWidth ? Bitmap->Width() : A.WrapWidth) - A.MarginH;
+        ASSERT_LT(InkColumns().second, Limit) << Span << " WrapWidth " << A.WrapWidth << " AutoWidth " << AutoWidth;
+      }
+    }
   }
 }
 
