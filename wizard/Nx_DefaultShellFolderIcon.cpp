@@ -62,20 +62,24 @@ struct TFileIdentity {
   bool operator==(const TFileIdentity&) const = default;
 };
 
-// Nothing when the name opens no file (asking for no access, so a file in use opens too).
-std::optional<TFileIdentity> FileIdentity(const std::string& FileName) {
+// Nothing when the name opens no file on a disk: no file at all, a folder, or a device (a console,
+// a serial or printer port, NUL), which nothing here may read: a serial port's read waits for
+// data. Opened asking for no access, so a file in use opens too, and nothing is read.
+std::optional<TFileIdentity> DiskFileIdentity(const std::string& FileName) {
   ScopedFileHandle File(CreateFileA(FileName.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION Info;
-  if (!File || !GetFileInformationByHandle(File.get(), &Info)) return std::nullopt;
+  if (!File || GetFileType(File.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(File.get(), &Info) ||
+      (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
   return TFileIdentity{Info.dwVolumeSerialNumber, Info.nFileIndexHigh, Info.nFileIndexLow};
 }
 
 // Two full names of one file: compared as files where both open one (a short name, a "\\?\"
 // name, another share or drive of the same folder), else as texts.
 bool SameFile(const std::string& FullName, const std::string& OtherFullName) {
-  const std::optional<TFileIdentity> File = FileIdentity(FullName);
-  const std::optional<TFileIdentity> OtherFile = FileIdentity(OtherFullName);
+  const std::optional<TFileIdentity> File = DiskFileIdentity(FullName);
+  const std::optional<TFileIdentity> OtherFile = DiskFileIdentity(OtherFullName);
   return File && OtherFile ? *File == *OtherFile : AnsiSameText(FullName, OtherFullName);
 }
 
@@ -135,7 +139,7 @@ void TNxShellFolderDefaultIcon::LoadIcons() {
 
 void TNxShellFolderDefaultIcon::LoadIconsOnce() {
   const std::string FileName = edtFileName->Text();
-  if (!FileExists(FileName)) return;
+  if (!DiskFileIdentity(FileName)) return;
   // The same file again keeps the icon chosen (also one a pass cut short had not reached yet).
   if (!NamesListedFile())
     FReselectIndex = -1;
@@ -214,10 +218,12 @@ void TNxShellFolderDefaultIconProperty::Edit() {
   TObjectPtr<TNxShellFolderDefaultIcon> Dialog(TNxShellFolderDefaultIcon::Create(Application));
   if (Dialog->ShowModal() != mrOk) return;
   const int Index = Dialog->SelectedIconIndex();
-  // The icon chosen is in the file listed, whatever the box names by now; a name typed without a
-  // choice loses the trailing blanks the system drops, as the listed one did.
+  // The icon chosen is in the file listed: under the name the box shows when that names the file
+  // (by another name too), else under the listed name. The box's name loses the trailing blanks
+  // the system drops, as the listed one did.
+  const bool BoxName = Index < 0 || Dialog->NamesListedFile();
   const std::string FileName =
-      ExtractFileName(Index < 0 ? TrimRight(Dialog->edtFileName->Text()) : Dialog->ListedFileName());
+      ExtractFileName(BoxName ? TrimRight(Dialog->edtFileName->Text()) : Dialog->ListedFileName());
   if (Folder) {
     Folder->SetDefaultIcon(Index < 0 ? std::string() : FileName + "," + IntToStr(Index));
   } else {

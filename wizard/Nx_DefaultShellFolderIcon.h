@@ -3,7 +3,9 @@
 // IconIndex. Its dialog ("Default Shell folder Icon") shows every icon of the file named in the
 // edit box - typed and confirmed with Enter or by leaving the box, or chosen with "Browse..." - and
 // stores the listed file's name without its folder (the shell finds it through the search path)
-// with the index of the icon selected: the list's file, not a name typed since that lists nothing.
+// with the index of the icon selected: the list's file, not a name typed since that lists nothing,
+// under the name the box shows when that names the listed file. Only files on a disk are read: a
+// device name (CON, NUL, COM1, ...) lists nothing.
 //
 // Loading lets pending messages through after each icon, so a large file keeps the dialog alive. A
 // load asked for meanwhile (Enter, Browse, leaving the box) starts it over with the new name; closing
@@ -46,7 +48,8 @@ public:
   TOpenDialog* OpenDialog = nullptr;
   TImageList* ImageList = nullptr;
 
-  // The icons of the file named in edtFileName: nothing when there is no such file; otherwise one
+  // The icons of the file named in edtFileName: nothing when it names no file on a disk (none at
+  // all, a folder or a device); otherwise one
   // item per icon, the item's data its index in the file. A file that holds no icon and is no
   // executable, library or icon file gives the message "Invalid icon file.". Loading the file
   // listed again keeps the icon selected.
@@ -55,13 +58,15 @@ public:
   int SelectedIconIndex() const;
   // The full name of the file whose icons are listed; "" before the first load.
   const std::string& ListedFileName() const { return FListedFileName; }
+  // Whether the box names the file listed (by another name too: a relative, short or "\\?\"
+  // name, in other case, with trailing blanks).
+  bool NamesListedFile() const;
 
   // Asks for a file; loads the name in the box whether or not one was chosen. The current
   // directory, which the system dialog may change, is the same afterwards.
   void btnBrowseClick(TObject* Sender);
-  // Loads only when the box names another file than the one listed (not the same file by a
-  // relative name, in other case, with trailing blanks, by its short name or a "\\?\" name), so
-  // leaving it for OK or for the list keeps the icon chosen.
+  // Loads only when the box names another file than the one listed, so leaving it for OK or for
+  // the list keeps the icon chosen.
   void edtFileNameExit(TObject* Sender);
   void edtFileNameKeyPress(TObject* Sender, char& Key);
   // Nothing: the button's result closes the dialog.
@@ -75,8 +80,6 @@ private:
   // One pass over the file; returns early when a new load was asked for or the dialog closes.
   void LoadIconsOnce();
   bool Closing() const;
-  // Whether the box names the file listed.
-  bool NamesListedFile() const;
 
   TWndMethod FFileNameWndProc;
   bool FLoading = false;

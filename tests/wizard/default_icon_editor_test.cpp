@@ -3,7 +3,7 @@
 // item; Enter in the file-name box loads; a load asked for while one runs starts it over, closing
 // the dialog ends it; browsing leaves the current directory as it was; OK stores the file the list
 // shows, whatever the box names by then, and a typed overlay file name trimmed; the listed file by
-// another name (short, "\\?\") counts as listed.
+// another name (short, "\\?\") counts as listed, and OK stores that name; device names list nothing.
 #include <gtest/gtest.h>
 
 #include "classlib/Graphics.h"
@@ -162,15 +162,17 @@ TEST(DefaultIconEditor, EnterLoadsAndOkStoresTheFileNameWithTheItemsIconIndexOnc
   EXPECT_EQ(Designer.Count, 3);
 }
 
-// What the folder's editor stores when icon 2 of the library is chosen, Then is done, and OK is
-// clicked while the file-name box has the focus (so that the box is left first).
-std::string StoredAfterChoosingIcon2(const std::function<void(TNxShellFolderDefaultIcon&)>& Then) {
+// What the folder's editor stores when icon 2 of the library (listed by the name Listed) is chosen,
+// Then is done, and OK is clicked while the file-name box has the focus (so that the box is left
+// first).
+std::string StoredAfterChoosingIcon2(const std::function<void(TNxShellFolderDefaultIcon&)>& Then,
+                                     const std::string& Listed = kIconLibrary) {
   TObjectPtr<TNxCustomShellFolder> Folder(TNxCustomShellFolder::Create(nullptr));
   TCountingDesigner Designer;
   TFakeUIServices Fake;
   TIdePropertyEditorPtr Editor = MakePropertyEditor("TNxCustomShellFolder", "DefaultIcon", &Designer, Folder.get());
   Fake.OnModal<TNxShellFolderDefaultIcon>([&](TNxShellFolderDefaultIcon& F) {
-    Type(F.edtFileName, kIconLibrary);
+    Type(F.edtFileName, Listed);
     F.LoadIcons();
     SelectRow(F.lvFileIcons, 2);
     Then(F);
@@ -205,15 +207,34 @@ TEST(DefaultIconEditor, OkAfterTheBoxNamedNoFileStoresTheFileTheChosenIconIsIn) 
   EXPECT_EQ(StoredAfterChoosingIcon2(NameNoFile), ExtractFileName(kIconLibrary) + ",2");
 }
 
+// OK stores the name the box shows: the short one after the file was listed by its long name, and
+// the long one after it was listed by its short name.
 TEST(DefaultIconEditor, LeavingTheBoxThatNamesTheListedFileByAnAliasKeepsTheChosenIconForOk) {
-  char Short[MAX_PATH];  // "TestIcons.dll" has no 8.3 name of its own
-  const DWORD Length = GetShortPathNameA(kIconLibrary.c_str(), Short, MAX_PATH);
+  char Buffer[MAX_PATH];  // "TestIcons.dll" has no 8.3 name of its own
+  const DWORD Length = GetShortPathNameA(kIconLibrary.c_str(), Buffer, MAX_PATH);
   ASSERT_TRUE(Length > 0 && Length < MAX_PATH);
-  for (const std::string& Alias : {std::string(Short, Length), "\\\\?\\" + kIconLibrary}) {
-    ASSERT_FALSE(AnsiSameText(Alias, kIconLibrary));
-    auto NameAlias = [&](TNxShellFolderDefaultIcon& F) { Type(F.edtFileName, Alias); };
-    EXPECT_EQ(StoredAfterChoosingIcon2(NameAlias), ExtractFileName(kIconLibrary) + ",2") << Alias;
+  const std::string Short(Buffer, Length);
+  const std::pair<std::string, std::string> Cases[] = {
+      {kIconLibrary, Short}, {kIconLibrary, "\\\\?\\" + kIconLibrary}, {Short, kIconLibrary}};
+  for (const auto& [Listed, Shown] : Cases) {
+    ASSERT_FALSE(AnsiSameText(Listed, Shown));
+    auto NameAlias = [&](TNxShellFolderDefaultIcon& F) { Type(F.edtFileName, Shown); };
+    EXPECT_EQ(StoredAfterChoosingIcon2(NameAlias, Listed), ExtractFileName(Shown) + ",2") << Listed << " " << Shown;
   }
+}
+
+// A device opens no file to read (a serial port's read would wait for data), so it lists nothing
+// and the chosen icon stays.
+TEST_F(DefaultIconDialog, ADeviceNameListsNothingAndKeepsTheChosenIcon) {
+  Load(kIconLibrary);
+  SelectRow(Form->lvFileIcons, 2);
+  for (const char* Device : {"CON", "NUL", "PRN", "LPT1", "CONIN$", "AUX", "COM1"}) {
+    Type(Form->edtFileName, Device);
+    Form->edtFileNameExit(Form->edtFileName);
+    EXPECT_EQ(ItemData(*Form), (std::vector<intptr_t>{0, 1, 2, 3})) << Device;
+    EXPECT_EQ(Form->SelectedIconIndex(), 2) << Device;
+  }
+  EXPECT_TRUE(Fake.MessageBoxes.empty());
 }
 
 TEST(DefaultIconEditor, OkStoresATypedOverlayIconFileTrimmed) {
