@@ -19,8 +19,8 @@
 // An exception a plug-in reports is printed as "error <message>" and makes the exit code 1, as does
 // a plug-in that cannot be loaded or has no InitExperts, and an expert that cannot be found or run
 // (each said in words). A core package that is there but cannot be loaded is no missing one: --run
-// of an expert not found says why, as for a plug-in; --list lists what it can, says why on stderr and
-// gives 1. A wrong command line (--run "" among them) gives 2: what was wrong and the usage on
+// of an expert not found says first which and why, as for a plug-in, and first which is missing
+// when one is not there; --list lists what it can, says why on stderr and gives 1. A wrong command line (--run "" among them) gives 2: what was wrong and the usage on
 // stderr; so does a --project that names no existing file.
 #include <windows.h>
 
@@ -154,15 +154,23 @@ struct TCorePackage {
   TExpertServices* Services = nullptr;
 };
 
-// The core packages in the host's folder that load; Problem names each one there that does not and
-// says why ("" when there is none).
-std::vector<TCorePackage> LoadCorePackages(const std::string& Folder, const std::string& HostName,
-                                           std::string& Problem) {
-  std::vector<TCorePackage> Packages;
+// The core packages in the host's folder: those that load, and in words those that do not (each
+// named with why) and those that are not there.
+struct TCorePackages {
+  std::vector<TCorePackage> Loaded;
+  std::string Problem;  // "" when every one there loads
+  std::string Missing;  // "" when both are there
+};
+
+TCorePackages LoadCorePackages(const std::string& Folder, const std::string& HostName) {
+  TCorePackages Core;
   std::vector<std::string> Failures;
   for (const char* Name : {"CoreIde70.bpl", "CoreIde60.bpl"}) {
     const std::string Path = Folder + Name;
-    if (!FileExists(Path)) continue;
+    if (!FileExists(Path)) {
+      Core.Missing += (Core.Missing.empty() ? "" : " and ") + std::string(Name);
+      continue;
+    }
     const std::string Where = std::string(Name) + " beside " + HostName + ": ";
     TCorePackage Package;
     Package.Module = LoadLibraryA(Path.c_str());
@@ -174,14 +182,14 @@ std::vector<TCorePackage> LoadCorePackages(const std::string& Folder, const std:
     if (auto* Variable = reinterpret_cast<TExpertServices**>(GetProcAddress(Package.Module, kCoreIdeExpertServices)))
       Package.Services = *Variable;
     if (Package.Services)
-      Packages.push_back(Package);
+      Core.Loaded.push_back(Package);
     else
       Failures.push_back(Where + "it has no expert services: it is no core package of this IDE");
   }
   std::string Why;
   for (const std::string& Failure : Failures) Why += (Why.empty() ? "" : "; ") + Failure;
-  Problem = Why.empty() ? Why : "the IDE's core package cannot be loaded (" + Why + ")";
-  return Packages;
+  Core.Problem = Why.empty() ? Why : "the IDE's core package cannot be loaded (" + Why + ")";
+  return Core;
 }
 
 std::vector<TIExpert*> Experts(const std::vector<TCorePackage>& Packages) {
@@ -230,22 +238,29 @@ TIExpert* FindExpert(const std::vector<TCorePackage>& Packages, const std::strin
 }
 
 // Runs the expert the command line names; false when it cannot be found or reported an error.
-bool RunExpert(const std::string& Name, const std::vector<TCorePackage>& Packages,
-               const std::string& CoreProblem, const TStandInIde& Ide, const std::string& HostName) {
-  TIExpert* Expert = FindExpert(Packages, Name);
-  if (!Expert && Packages.empty() && !CoreProblem.empty()) {
-    std::printf("error\t%s, so no expert can run\n", CoreProblem.c_str());
+bool RunExpert(const std::string& Name, const TCorePackages& Core, const TStandInIde& Ide,
+               const std::string& HostName) {
+  TIExpert* Expert = FindExpert(Core.Loaded, Name);
+  if (!Expert && Core.Loaded.empty() && !Core.Problem.empty()) {
+    std::printf("error\t%s, so no expert can run\n", Core.Problem.c_str());
     return false;
   }
-  if (!Expert && Packages.empty()) {
+  if (!Expert && Core.Loaded.empty()) {
     std::printf("error\tthe IDE's core package is missing (CoreIde70.bpl or CoreIde60.bpl beside %s), so no "
                 "expert can run\n",
                 HostName.c_str());
     return false;
   }
-  if (!Expert) {  // the core package that cannot be loaded may be the one the expert went to
-    std::printf("error\tno expert named \"%s\"%s\n", Name.c_str(),
-                CoreProblem.empty() ? "" : (": " + CoreProblem).c_str());
+  if (!Expert) {
+    // The expert may have gone to the core package that cannot be loaded or is not there: that
+    // is the cause to say first, not the expert's name.
+    std::string Cause = Core.Problem;
+    if (Cause.empty() && !Core.Missing.empty())
+      Cause = "the IDE's core package " + Core.Missing + " is missing (not beside " + HostName + ")";
+    if (Cause.empty())
+      std::printf("error\tno expert named \"%s\"\n", Name.c_str());
+    else
+      std::printf("error\t%s, and the one loaded has no expert named \"%s\"\n", Cause.c_str(), Name.c_str());
     return false;
   }
   Expert->Execute();
@@ -255,8 +270,8 @@ bool RunExpert(const std::string& Name, const std::vector<TCorePackage>& Package
 
 // Loads the plug-in, has it register (InitExperts), lists or runs, and unloads it; false when
 // anything failed (said on stdout).
-bool RunPlugin(const TOptions& Options, const TStandInIde& Ide, const std::vector<TCorePackage>& Packages,
-               const std::string& CoreProblem, const std::string& HostName) {
+bool RunPlugin(const TOptions& Options, const TStandInIde& Ide, const TCorePackages& Core,
+               const std::string& HostName) {
   const std::string Path = FullPath(Options.Plugin);
   HMODULE Plugin = LoadLibraryA(Path.c_str());
   if (!Plugin) {
@@ -275,14 +290,14 @@ bool RunPlugin(const TOptions& Options, const TStandInIde& Ide, const std::vecto
   InitExperts();
   bool Failed = ReportException();
   if (Options.List) {
-    ListExperts(Packages);
+    ListExperts(Core.Loaded);
     ListRegistrations();
   } else {
-    Failed = !RunExpert(Options.Run, Packages, CoreProblem, Ide, HostName) || Failed;
+    Failed = !RunExpert(Options.Run, Core, Ide, HostName) || Failed;
   }
   IdeUnloadLibrary(Plugin);
   Failed = ReportException() || Failed;
-  if (Options.List) std::printf("unloaded\texperts=%u\n", static_cast<unsigned>(Experts(Packages).size()));
+  if (Options.List) std::printf("unloaded\texperts=%u\n", static_cast<unsigned>(Experts(Core.Loaded).size()));
   return !Failed;
 }
 
@@ -293,12 +308,10 @@ int RunHost(const TOptions& Options, const std::string& Program) {
   IdeSetToolServices(&Ide);
   IdeSetBorlandIDEServices(Ide.Services());
   const std::string HostName = ExtractFileName(Program);
-  std::string CoreProblem;
-  const std::vector<TCorePackage> Packages = LoadCorePackages(ExtractFilePath(Program), HostName, CoreProblem);
+  const TCorePackages Core = LoadCorePackages(ExtractFilePath(Program), HostName);
   // The list stays what it can be; the broken install is said beside it and fails the run.
-  if (Options.List && !CoreProblem.empty()) std::fprintf(stderr, "error\t%s\n", CoreProblem.c_str());
-  const bool Succeeded =
-      RunPlugin(Options, Ide, Packages, CoreProblem, HostName) && (!Options.List || CoreProblem.empty());
+  if (Options.List && !Core.Problem.empty()) std::fprintf(stderr, "error\t%s\n", Core.Problem.c_str());
+  const bool Succeeded = RunPlugin(Options, Ide, Core, HostName) && (!Options.List || Core.Problem.empty());
   IdeSetBorlandIDEServices(nullptr);
   IdeSetToolServices(nullptr);
   return Succeeded ? 0 : 1;

@@ -261,14 +261,24 @@ public:
       "and this ide-host.exe is the " THIS_BUILD " build: install the core package's " THIS_BUILD " build)";
 };
 
-TEST(IdeHost, RunOfAnExpertWhoseCorePackageCannotBeLoadedWhileTheOtherLoadsSaysWhy) {
+// The core package the expert would have gone to is said first, not that the name is wrong.
+TEST(IdeHost, RunOfAnExpertWhoseCorePackageCannotBeLoadedOrIsMissingWhileTheOtherLoadsSaysWhy) {
   THostWithoutItsCorePackage Host;
   TempTree Project;
-  const TProgramRun Run = Host.Run(Plugin(PLUGIN_D7) + " --project \"" + Project.File("P.dpr") +
-                                   "\" --run \"ShellExtension Module\"");
+  const std::string Arguments =
+      Plugin(PLUGIN_D7) + " --project \"" + Project.File("P.dpr") + "\" --run \"ShellExtension Module\"";
+  const TProgramRun Run = Host.Run(Arguments);
   EXPECT_EQ(Run.ExitCode, 1u);
-  EXPECT_EQ(Run.Lines, std::vector<std::string>{"error\tno expert named \"ShellExtension Module\": " +
-                                                std::string(THostWithoutItsCorePackage::kWhy)});
+  EXPECT_EQ(Run.Lines, std::vector<std::string>{std::string("error\t") + THostWithoutItsCorePackage::kWhy +
+                                                ", and the one loaded has no expert named \"ShellExtension Module\""});
+
+  THostFolder Without70("ide-host.exe", false);
+  Without70.Add(CORE_IDE60_BPL, "CoreIde60.bpl");
+  const TProgramRun Missing = Without70.Run(Arguments);
+  EXPECT_EQ(Missing.ExitCode, 1u);
+  EXPECT_EQ(Missing.Lines, std::vector<std::string>{"error\tthe IDE's core package CoreIde70.bpl is missing (not "
+                                                    "beside ide-host.exe), and the one loaded has no expert named "
+                                                    "\"ShellExtension Module\""});
 }
 
 TEST(IdeHost, ListWithACorePackageThatCannotBeLoadedListsTheRestAndFails) {
