@@ -6,6 +6,8 @@
 #include <mutex>
 #if defined(__i386__)
 #include <pthread.h>
+
+#include <type_traits>
 #endif
 
 #include "classlib/UnitInit.h"
@@ -233,7 +235,8 @@ bool g_RealUnload = false;
 
 namespace {
 
-// 0: not run; 2: running; 1: done (the threads library's pthread_once_t is a long).
+// 0: not run; 2: running; 1: done (the threads library's pthread_once_t is a long, 0 at first).
+static_assert(std::is_same_v<pthread_once_t, long> && PTHREAD_ONCE_INIT == 0);
 constexpr long kOnceRunning = 2, kOnceDone = 1;
 
 // A mutex of static storage has no owner to destroy it: its state lives until the module goes.
