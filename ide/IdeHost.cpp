@@ -20,15 +20,16 @@
 // a plug-in that cannot be loaded or has no InitExperts, and an expert that cannot be found or run
 // (each said in words). A core package that is there but cannot be loaded is no missing one: --run
 // of an expert not found says first which and why, as for a plug-in, and first which is missing
-// when one is not there; --list lists what it can, says why on stderr and gives 1. A wrong command line (--run "" among them) gives 2: what was wrong and the usage on
-// stderr; so does a --project that names no existing file.
+// when one is not there; --list lists what it can, says why on stderr and gives 1. A wrong command
+// line (--run "" among them) gives 2: what was wrong and the usage on stderr; a --project that names
+// no existing file gives 2 with what was wrong alone.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "classlib/ScopedHandles.h"
+#include "classlib/Streams.h"
 #include "classlib/SysUtils.h"
 #include "ide/DesignIntf.h"
 #include "ide/IdeStandIn.h"
@@ -108,28 +109,26 @@ std::string BuildName(WORD Machine) {
   }
 }
 
-// Reads exactly Size bytes at Offset of the file.
-bool ReadAt(HANDLE File, LONG Offset, void* Buffer, DWORD Size) {
-  DWORD Read = 0;
-  return SetFilePointer(File, Offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-         ReadFile(File, Buffer, Size, &Read, nullptr) && Read == Size;
-}
-
 // The processor a library was built for, from its file's DOS and PE headers; 0 when the file has
 // none. Read from the file, not through the loader: a 32-bit loader maps no 64-bit image, not even
 // for its resources.
 WORD ImageMachine(const std::string& Path) {
-  ScopedFileHandle File(CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  IMAGE_DOS_HEADER Dos{};
-  struct {
-    DWORD Signature;
-    IMAGE_FILE_HEADER File;
-  } Nt{};
-  if (!File || !ReadAt(File.get(), 0, &Dos, sizeof Dos) || Dos.e_magic != IMAGE_DOS_SIGNATURE || Dos.e_lfanew < 0 ||
-      !ReadAt(File.get(), Dos.e_lfanew, &Nt, sizeof Nt) || Nt.Signature != IMAGE_NT_SIGNATURE)
-    return 0;
-  return Nt.File.Machine;
+  try {
+    TFileStream File(Path, fmOpenRead | fmShareDenyNone);
+    IMAGE_DOS_HEADER Dos{};
+    File.ReadBuffer(&Dos, sizeof Dos);
+    if (Dos.e_magic != IMAGE_DOS_SIGNATURE || Dos.e_lfanew < 0) return 0;
+    struct {
+      DWORD Signature;
+      IMAGE_FILE_HEADER File;
+    } Nt{};
+    File.SetPosition(Dos.e_lfanew);
+    File.ReadBuffer(&Nt, sizeof Nt);
+    if (Nt.Signature != IMAGE_NT_SIGNATURE) return 0;
+    return Nt.File.Machine;
+  } catch (const Exception&) {
+    return 0;  // a file that cannot be opened, or is too short for the headers
+  }
 }
 
 // Why LoadLibrary refused a library (Error), in words for the one who named or installed it; for a
