@@ -15,13 +15,11 @@ say()  { printf '\n\033[1m== %s\033[0m\n' "$*"; }
 note() { printf '   %s\n' "$*"; }
 fail() { printf '\nDEMO FAILED: %s\n' "$*" >&2; exit 1; }
 run()  { "$WINE" "$@" </dev/null; }
-# The processor a Windows image is built for, from its PE header (i386 for the deliverables).
-pe_machine() {
-  local pe; pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
-  case "$(od -An -tx2 -j$((pe + 4)) -N2 "$1" | tr -d ' ')" in 014c) echo i386 ;; 8664) echo x86-64 ;; *) echo unknown ;; esac
-}
-shipped() {  # shipped <file...>: each is a 32-bit (i386) image
-  local f; for f in "$@"; do [ "$(pe_machine "$f")" = i386 ] || fail "$(basename "$f") is not a 32-bit (i386) image"; done
+shipped() {  # shipped <file...>: each is a 32-bit (i386) image, as objdump reads its header
+  local f
+  for f in "$@"; do
+    i686-w64-mingw32-objdump -f "$f" 2>/dev/null | grep -q 'file format pei-i386' || fail "$(basename "$f") is not a 32-bit (i386) image"
+  done
 }
 snap_date() { tr -d '\r' <"$config" | sed -n 's/^vdSnapDate=//p'; }
 
