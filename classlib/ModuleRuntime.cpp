@@ -7,6 +7,7 @@
 #if defined(__i386__)
 #include <pthread.h>
 
+#include <algorithm>
 #include <type_traits>
 #endif
 
@@ -276,7 +277,9 @@ extern "C" int __wrap_pthread_once(volatile long* Once, void (*Init)()) {
 extern "C" int __wrap_pthread_mutex_init(pthread_mutex_t* Mutex, const pthread_mutexattr_t* Attributes) {
   if (InThisImage(Mutex)) {
     std::lock_guard<TSpinLock> Lock(g_StaticMutexesLock);
-    if (g_StaticMutexCount < kMaxStaticMutexes) g_StaticMutexes[g_StaticMutexCount++] = Mutex;
+    pthread_mutex_t** const End = g_StaticMutexes + g_StaticMutexCount;
+    if (std::find(g_StaticMutexes, End, Mutex) == End && g_StaticMutexCount < kMaxStaticMutexes)
+      g_StaticMutexes[g_StaticMutexCount++] = Mutex;  // made again: still one to destroy
   }
   return __real_pthread_mutex_init(Mutex, Attributes);
 }
