@@ -83,6 +83,20 @@ bool SameFile(const std::string& FullName, const std::string& OtherFullName) {
   return File && OtherFile ? *File == *OtherFile : AnsiSameText(FullName, OtherFullName);
 }
 
+// The full name of the file a name opens on a disk as the system resolves the name (separators,
+// "." and "..", trailing dots and blanks), ending in the file's own long name as its folder lists it
+// (also for a short name, in a "\\?\" name too); "" for no such file.
+std::string ResolvedFileName(const std::string& Name) {
+  if (!DiskFileIdentity(Name)) return {};
+  const std::string Full = FullFileName(Name), Own = ExtractFileName(Full);
+  WIN32_FIND_DATAA Entry;
+  ScopedFindHandle Find(FindFirstFileA(Full.c_str(), &Entry));
+  // The entry found is the file's own: the name given is its long or its short name.
+  if (Find && (AnsiSameText(Entry.cFileName, Own) || AnsiSameText(Entry.cAlternateFileName, Own)))
+    return ExtractFilePath(Full) + Entry.cFileName;
+  return Full;
+}
+
 // The current directory when it was made, again when it goes.
 class TCurrentDirectoryKeeper {
 public:
@@ -145,7 +159,8 @@ void TNxShellFolderDefaultIcon::LoadIconsOnce() {
     FReselectIndex = -1;
   else if (SelectedIconIndex() >= 0)
     FReselectIndex = SelectedIconIndex();
-  FListedFileName = FullFileName(FileName);
+  FListedFileName = ResolvedFileName(FileName);
+  if (FListedFileName.empty()) FListedFileName = FullFileName(FileName);
   lvFileIcons->Items()->Clear();
   ImageList->Clear();
   for (UINT Index = 0;; ++Index) {
@@ -218,12 +233,14 @@ void TNxShellFolderDefaultIconProperty::Edit() {
   TObjectPtr<TNxShellFolderDefaultIcon> Dialog(TNxShellFolderDefaultIcon::Create(Application));
   if (Dialog->ShowModal() != mrOk) return;
   const int Index = Dialog->SelectedIconIndex();
-  // The icon chosen is in the file listed: under the name the box shows when that names the file
-  // (by another name too), else under the listed name. The box's name loses the trailing blanks
-  // the system drops, as the listed one did.
-  const bool BoxName = Index < 0 || Dialog->NamesListedFile();
-  const std::string FileName =
-      ExtractFileName(BoxName ? TrimRight(Dialog->edtFileName->Text()) : Dialog->ListedFileName());
+  // The file's own long name, whatever name the box shows. The icon chosen is in the file listed:
+  // under the name of the box's file when that is the listed file, else under the listed name. With
+  // none chosen, the box's file; a name of no file loses only the trailing blanks the system drops
+  // (so a bare drive stays what it was).
+  const std::string Shown = Dialog->edtFileName->Text();
+  std::string Name = ResolvedFileName(Shown);
+  if (Index >= 0 && (Name.empty() || !Dialog->NamesListedFile())) Name = Dialog->ListedFileName();
+  const std::string FileName = ExtractFileName(Name.empty() ? TrimRight(Shown) : Name);
   if (Folder) {
     Folder->SetDefaultIcon(Index < 0 ? std::string() : FileName + "," + IntToStr(Index));
   } else {
