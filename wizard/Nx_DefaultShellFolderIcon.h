@@ -6,7 +6,9 @@
 // with the index of the icon selected: the list's file, not a name typed since that lists nothing,
 // always under its own long name, whatever alias the box shows ("C:/x/a.dll", "a.dll.", "a.dll\.",
 // "x\..\a.dll", a short or "\\?\" name). Only files on a disk are read: a device name (CON, NUL,
-// COM1, ...) lists nothing.
+// COM1, ...) lists nothing. A file that cannot be read (another program holds it without sharing)
+// says why, and the list and the icon chosen stay; one another program writes, sharing reading, is
+// listed from a copy of what it holds.
 //
 // Loading lets pending messages through after each icon, so a large file keeps the dialog alive. A
 // load asked for meanwhile (Enter, Browse, leaving the box) starts it over with the new name; closing
@@ -50,10 +52,10 @@ public:
   TImageList* ImageList = nullptr;
 
   // The icons of the file named in edtFileName: nothing when it names no file on a disk (none at
-  // all, a folder or a device); otherwise one
-  // item per icon, the item's data its index in the file. A file that holds no icon and is no
-  // executable, library or icon file gives the message "Invalid icon file.". Loading the file
-  // listed again keeps the icon selected.
+  // all, a folder or a device); the system's reason in a message box when the file cannot be read,
+  // the list as it was; otherwise one item per icon, the item's data its index in the file. A file
+  // that holds no icon and is no executable, library or icon file gives the message "Invalid icon
+  // file.". Loading the file listed again keeps the icon selected.
   void LoadIcons();
   // The index in the file of the icon selected, -1 with none.
   int SelectedIconIndex() const;
@@ -67,8 +69,8 @@ public:
   // Asks for a file; loads the name in the box whether or not one was chosen. The current
   // directory, which the system dialog may change, is the same afterwards.
   void btnBrowseClick(TObject* Sender);
-  // Loads only when the box names another file than the one listed, so leaving it for OK or for
-  // the list keeps the icon chosen.
+  // Loads only when the box names another file than the one last loaded or found unreadable, so
+  // leaving it for OK or for the list keeps the icon chosen and says no reason twice.
   void edtFileNameExit(TObject* Sender);
   void edtFileNameKeyPress(TObject* Sender, char& Key);
   // Nothing: the button's result closes the dialog.
@@ -87,6 +89,7 @@ private:
   bool FLoading = false;
   bool FReload = false;
   std::string FListedFileName;  // long full name of the file the list was last loaded from
+  std::string FTriedFileName;   // full name of the file a load last opened or could not read
   int FReselectIndex = -1;      // the icon to select again once the reload reaches it
 };
 

@@ -4,13 +4,14 @@
 // the dialog ends it; browsing leaves the current directory as it was; OK stores the file the list
 // shows, whatever the box names by then, under its long name whatever alias the box shows, and a
 // typed overlay file name trimmed; the listed file by another name counts as listed; device names
-// list nothing.
+// list nothing; a file held open elsewhere says why it cannot be read, or lists when it can be.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
 #include "classlib/Graphics.h"
+#include "classlib/ScopedHandles.h"
 #include "classlib/SysUtils.h"
 #include "standins/NxRuntimeStandIns.h"
 #include "tests/support/TempTree.h"
@@ -36,6 +37,19 @@ std::string CurrentDirectory() {
   char Path[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, Path);
   return Path;
+}
+
+// The entries of the temporary folder.
+size_t TempFileCount() {
+  char Folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, Folder);
+  WIN32_FIND_DATAA Data;
+  ScopedFindHandle Find(FindFirstFileA((std::string(Folder) + "*").c_str(), &Data));
+  size_t Count = 0;
+  if (Find)
+    do ++Count;
+    while (FindNextFileA(Find.get(), &Data));
+  return Count;
 }
 
 class DefaultIconDialog : public ::testing::Test {
@@ -264,6 +278,41 @@ TEST_F(DefaultIconDialog, ADeviceNameListsNothingAndKeepsTheChosenIcon) {
     EXPECT_EQ(Form->SelectedIconIndex(), 2) << Device;
   }
   EXPECT_TRUE(Fake.MessageBoxes.empty());
+}
+
+// Another program holds a file open. Without sharing: the load says why the file cannot be read,
+// and the list and the chosen icon stay. Writing it while sharing reading: its icons are listed.
+TEST_F(DefaultIconDialog, AFileHeldOpenElsewhereListsWhenReadableAndOtherwiseSaysWhyAndKeepsTheList) {
+  TempTree Tree;
+  const std::string Library = Tree.Path("Held.dll"), IconFile = Tree.Path("Held.ico");
+  ASSERT_TRUE(CopyFileA(kIconLibrary.c_str(), Library.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(kIconFile.c_str(), IconFile.c_str(), FALSE));
+  Load(kIconLibrary);
+  SelectRow(Form->lvFileIcons, 2);
+  {
+    ScopedFileHandle Held(CreateFileA(Library.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(Held);
+    Type(Form->edtFileName, Library);
+    Form->edtFileNameExit(Form->edtFileName);
+    EXPECT_EQ(ItemData(*Form), (std::vector<intptr_t>{0, 1, 2, 3}));
+    EXPECT_EQ(Form->SelectedIconIndex(), 2);
+    ASSERT_EQ(Fake.MessageBoxes.size(), 1u);
+    EXPECT_EQ(Fake.MessageBoxes[0].Text, SysErrorMessage(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(Fake.MessageBoxes[0].Flags, static_cast<UINT>(MB_ICONERROR | MB_OK));
+    Form->edtFileNameExit(Form->edtFileName);
+    EXPECT_EQ(Fake.MessageBoxes.size(), 1u) << "said once, not again at every leaving of the box";
+  }
+  const size_t TempFiles = TempFileCount();
+  for (const auto& [FileName, Icons] : {std::pair{Library, std::vector<intptr_t>{0, 1, 2, 3}},
+                                         std::pair{IconFile, std::vector<intptr_t>{0}}}) {
+    ScopedFileHandle Writing(CreateFileA(FileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(Writing);
+    Load(kIconFile);
+    EXPECT_EQ(Load(FileName), Icons) << FileName;
+  }
+  EXPECT_EQ(Fake.MessageBoxes.size(), 1u);
+  EXPECT_EQ(TempFileCount(), TempFiles) << "the copies read went";
 }
 
 // With no icon chosen, a typed name of the file is stored as its long name; a name of no file
