@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <optional>
-#include <vector>
 
 #include "classlib/ScopedHandles.h"
 #include "classlib/SysUtils.h"
@@ -90,69 +89,20 @@ std::string ResolvedFileName(const std::string& Name) {
   return Full;
 }
 
-// The file as ExtractIconA reads it. The system may open it sharing only reading (Wine does), which
-// fails while another program writes it (sharing reading); the icons then come from a copy of what
-// it holds now, which goes with this object. The copy keeps the file's extension, lest the system
-// go by it.
-class TIconSource {
-public:
-  TIconSource() = default;
-  TIconSource(const TIconSource&) = delete;
-  TIconSource& operator=(const TIconSource&) = delete;
-  ~TIconSource() {
-    if (!FCopy.empty() && FCopy != FReserved) DeleteFileA(FCopy.c_str());
-    if (!FReserved.empty()) DeleteFileA(FReserved.c_str());
-  }
-
-  // The system's error when the file cannot be read, else ERROR_SUCCESS.
-  DWORD Open(const std::string& FileName);
-  const std::string& FileName() const { return FCopy.empty() ? FFileName : FCopy; }
-  // Whether the file could hold icons (IsIconContainerHead).
-  bool IsIconContainer() const { return FContainer; }
-
-private:
-  DWORD CopyFrom(HANDLE File, const std::string& Extension);
-
-  std::string FFileName;
-  std::string FReserved;  // the unique name the temporary folder gave; the copy's is this one's too
-  std::string FCopy;
-  bool FContainer = false;
-};
-
-DWORD TIconSource::Open(const std::string& FileName) {
+// Whether the file can be read as ExtractIconA reads it: ERROR_SUCCESS, or the system's error. The
+// system opens it sharing only reading, which fails while another program holds it without sharing
+// or writes it. Container tells whether its head could be that of a file holding icons.
+DWORD IconFileReadError(const std::string& FileName, bool& Container) {
   ScopedFileHandle File(CreateFileA(FileName.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     0, nullptr));
   uint8_t Head[4] = {};
   DWORD Read = 0;
   if (!File || !ReadFile(File.get(), Head, sizeof Head, &Read, nullptr)) return GetLastError();
-  FFileName = FileName;
-  FContainer = IsIconContainerHead(Head, Read);
+  Container = IsIconContainerHead(Head, Read);
   ScopedFileHandle AsTheSystemReads(
       CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (AsTheSystemReads || GetLastError() != ERROR_SHARING_VIOLATION) return ERROR_SUCCESS;
-  if (SetFilePointer(File.get(), 0, nullptr, FILE_BEGIN) != 0) return GetLastError();
-  return CopyFrom(File.get(), ExtractFileExt(FileName));
-}
-
-DWORD TIconSource::CopyFrom(HANDLE File, const std::string& Extension) {
-  char Folder[MAX_PATH + 1], Reserved[MAX_PATH + 1];
-  const DWORD Length = GetTempPathA(sizeof Folder, Folder);
-  if (Length == 0 || Length >= sizeof Folder) return Length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
-  if (!GetTempFileNameA(Folder, "nxi", 0, Reserved)) return GetLastError();
-  FReserved = Reserved;
-  ScopedFileHandle Copy(CreateFileA((FReserved + Extension).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_TEMPORARY, nullptr));
-  if (!Copy) return GetLastError();
-  FCopy = FReserved + Extension;
-  std::vector<char> Buffer(64 * 1024);
-  for (;;) {
-    DWORD Read = 0, Written = 0;
-    if (!ReadFile(File, Buffer.data(), static_cast<DWORD>(Buffer.size()), &Read, nullptr)) return GetLastError();
-    if (Read == 0) return ERROR_SUCCESS;
-    if (!WriteFile(Copy.get(), Buffer.data(), Read, &Written, nullptr)) return GetLastError();
-    if (Written != Read) return ERROR_WRITE_FAULT;
-  }
+  return AsTheSystemReads ? ERROR_SUCCESS : GetLastError();
 }
 
 // The current directory when it was made, again when it goes.
@@ -213,8 +163,8 @@ void TNxShellFolderDefaultIcon::LoadIconsOnce() {
   const std::string FileName = edtFileName->Text();
   if (!DiskFileIdentity(FileName)) return;
   FTriedFileName = FullFileName(FileName);
-  TIconSource Source;
-  if (const DWORD Error = Source.Open(FileName)) {  // the list and the icon chosen stay
+  bool Container = false;
+  if (const DWORD Error = IconFileReadError(FileName, Container)) {  // the list and the icon chosen stay
     Application->MessageBox(SysErrorMessage(Error), "Error", MB_ICONERROR | MB_OK);
     return;
   }
@@ -228,9 +178,9 @@ void TNxShellFolderDefaultIcon::LoadIconsOnce() {
   lvFileIcons->Items()->Clear();
   ImageList->Clear();
   for (UINT Index = 0;; ++Index) {
-    HICON Icon = ExtractIconA(ModuleInstance(), Source.FileName().c_str(), Index);
+    HICON Icon = ExtractIconA(ModuleInstance(), FileName.c_str(), Index);
     // Windows answers 1 for a file that can hold no icons; Wine answers 0, as for a file without any.
-    if (Icon == reinterpret_cast<HICON>(1) || (!Icon && Index == 0 && !Source.IsIconContainer())) {
+    if (Icon == reinterpret_cast<HICON>(1) || (!Icon && Index == 0 && !Container)) {
       Application->MessageBox("Invalid icon file.", "Error", MB_ICONERROR | MB_OK);
       return;
     }

@@ -6,9 +6,8 @@
 // with the index of the icon selected: the list's file, not a name typed since that lists nothing,
 // always under its own long name, whatever alias the box shows ("C:/x/a.dll", "a.dll.", "a.dll\.",
 // "x\..\a.dll", a short or "\\?\" name). Only files on a disk are read: a device name (CON, NUL,
-// COM1, ...) lists nothing. A file that cannot be read (another program holds it without sharing)
-// says why, and the list and the icon chosen stay; one another program writes, sharing reading, is
-// listed from a copy of what it holds.
+// COM1, ...) lists nothing. A file that cannot be read as the system reads icons (another program
+// holds it without sharing, or writes it) says why, and the list and the icon chosen stay.
 //
 // Loading lets pending messages through after each icon, so a large file keeps the dialog alive. A
 // load asked for meanwhile (Enter, Browse, leaving the box) starts it over with the new name; closing
