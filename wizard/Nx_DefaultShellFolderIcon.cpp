@@ -37,14 +37,6 @@ bool IsIconContainerHead(const uint8_t* Head, size_t Size) {
 
 namespace {
 
-bool IsIconContainer(const std::string& FileName) {
-  ScopedFileHandle File(CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
-  uint8_t Head[4] = {};
-  DWORD Read = 0;
-  return File && ReadFile(File.get(), Head, sizeof Head, &Read, nullptr) && IsIconContainerHead(Head, Read);
-}
-
 // The file a name in the box stands for, as a load now would open it: a relative name from the
 // current directory, trailing blanks dropped (the system drops them too).
 std::string FullFileName(const std::string& Name) {
@@ -81,6 +73,36 @@ bool SameFile(const std::string& FullName, const std::string& OtherFullName) {
   const std::optional<TFileIdentity> File = DiskFileIdentity(FullName);
   const std::optional<TFileIdentity> OtherFile = DiskFileIdentity(OtherFullName);
   return File && OtherFile ? *File == *OtherFile : AnsiSameText(FullName, OtherFullName);
+}
+
+// The full name of the file a name opens on a disk as the system resolves the name (separators,
+// "." and "..", trailing dots and blanks), ending in the file's own long name as its folder lists it
+// (also for a short name, in a "\\?\" name too); "" for no such file.
+std::string ResolvedFileName(const std::string& Name) {
+  if (!DiskFileIdentity(Name)) return {};
+  const std::string Full = FullFileName(Name), Own = ExtractFileName(Full);
+  WIN32_FIND_DATAA Entry;
+  ScopedFindHandle Find(FindFirstFileA(Full.c_str(), &Entry));
+  // The entry found is the file's own: the name given is its long or its short name.
+  if (Find && (AnsiSameText(Entry.cFileName, Own) || AnsiSameText(Entry.cAlternateFileName, Own)))
+    return ExtractFilePath(Full) + Entry.cFileName;
+  return Full;
+}
+
+// Whether the file can be read as ExtractIconA reads it: ERROR_SUCCESS, or the system's error. The
+// system opens it sharing only reading, which fails while another program holds it without sharing
+// or writes it. Container tells whether its head could be that of a file holding icons.
+DWORD IconFileReadError(const std::string& FileName, bool& Container) {
+  ScopedFileHandle File(CreateFileA(FileName.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    0, nullptr));
+  uint8_t Head[4] = {};
+  DWORD Read = 0;
+  if (!File || !ReadFile(File.get(), Head, sizeof Head, &Read, nullptr)) return GetLastError();
+  Container = IsIconContainerHead(Head, Read);
+  ScopedFileHandle AsTheSystemReads(
+      CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  return AsTheSystemReads ? ERROR_SUCCESS : GetLastError();
 }
 
 // The current directory when it was made, again when it goes.
@@ -140,18 +162,25 @@ void TNxShellFolderDefaultIcon::LoadIcons() {
 void TNxShellFolderDefaultIcon::LoadIconsOnce() {
   const std::string FileName = edtFileName->Text();
   if (!DiskFileIdentity(FileName)) return;
+  FTriedFileName = FullFileName(FileName);
+  bool Container = false;
+  if (const DWORD Error = IconFileReadError(FileName, Container)) {  // the list and the icon chosen stay
+    Application->MessageBox(SysErrorMessage(Error), "Error", MB_ICONERROR | MB_OK);
+    return;
+  }
   // The same file again keeps the icon chosen (also one a pass cut short had not reached yet).
   if (!NamesListedFile())
     FReselectIndex = -1;
   else if (SelectedIconIndex() >= 0)
     FReselectIndex = SelectedIconIndex();
-  FListedFileName = FullFileName(FileName);
+  FListedFileName = ResolvedFileName(FileName);
+  if (FListedFileName.empty()) FListedFileName = FTriedFileName;
   lvFileIcons->Items()->Clear();
   ImageList->Clear();
   for (UINT Index = 0;; ++Index) {
     HICON Icon = ExtractIconA(ModuleInstance(), FileName.c_str(), Index);
     // Windows answers 1 for a file that can hold no icons; Wine answers 0, as for a file without any.
-    if (Icon == reinterpret_cast<HICON>(1) || (!Icon && Index == 0 && !IsIconContainer(FileName))) {
+    if (Icon == reinterpret_cast<HICON>(1) || (!Icon && Index == 0 && !Container)) {
       Application->MessageBox("Invalid icon file.", "Error", MB_ICONERROR | MB_OK);
       return;
     }
@@ -188,7 +217,7 @@ void TNxShellFolderDefaultIcon::btnBrowseClick(TObject*) {
 }
 
 void TNxShellFolderDefaultIcon::edtFileNameExit(TObject*) {
-  if (!NamesListedFile()) LoadIcons();
+  if (FTriedFileName.empty() || !SameFile(FullFileName(edtFileName->Text()), FTriedFileName)) LoadIcons();
 }
 
 void TNxShellFolderDefaultIcon::edtFileNameKeyPress(TObject*, char& Key) {
@@ -218,12 +247,14 @@ void TNxShellFolderDefaultIconProperty::Edit() {
   TObjectPtr<TNxShellFolderDefaultIcon> Dialog(TNxShellFolderDefaultIcon::Create(Application));
   if (Dialog->ShowModal() != mrOk) return;
   const int Index = Dialog->SelectedIconIndex();
-  // The icon chosen is in the file listed: under the name the box shows when that names the file
-  // (by another name too), else under the listed name. The box's name loses the trailing blanks
-  // the system drops, as the listed one did.
-  const bool BoxName = Index < 0 || Dialog->NamesListedFile();
-  const std::string FileName =
-      ExtractFileName(BoxName ? TrimRight(Dialog->edtFileName->Text()) : Dialog->ListedFileName());
+  // The file's own long name, whatever name the box shows. The icon chosen is in the file listed:
+  // under the name of the box's file when that is the listed file, else under the listed name. With
+  // none chosen, the box's file; a name of no file loses only the trailing blanks the system drops
+  // (so a bare drive stays what it was).
+  const std::string Shown = Dialog->edtFileName->Text();
+  std::string Name = ResolvedFileName(Shown);
+  if (Index >= 0 && (Name.empty() || !Dialog->NamesListedFile())) Name = Dialog->ListedFileName();
+  const std::string FileName = ExtractFileName(Name.empty() ? TrimRight(Shown) : Name);
   if (Folder) {
     Folder->SetDefaultIcon(Index < 0 ? std::string() : FileName + "," + IntToStr(Index));
   } else {

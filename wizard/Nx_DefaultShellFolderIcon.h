@@ -4,8 +4,10 @@
 // edit box - typed and confirmed with Enter or by leaving the box, or chosen with "Browse..." - and
 // stores the listed file's name without its folder (the shell finds it through the search path)
 // with the index of the icon selected: the list's file, not a name typed since that lists nothing,
-// under the name the box shows when that names the listed file. Only files on a disk are read: a
-// device name (CON, NUL, COM1, ...) lists nothing.
+// always under its own long name, whatever alias the box shows ("C:/x/a.dll", "a.dll.", "a.dll\.",
+// "x\..\a.dll", a short or "\\?\" name). Only files on a disk are read: a device name (CON, NUL,
+// COM1, ...) lists nothing. A file that cannot be read as the system reads icons (another program
+// holds it without sharing, or writes it) says why, and the list and the icon chosen stay.
 //
 // Loading lets pending messages through after each icon, so a large file keeps the dialog alive. A
 // load asked for meanwhile (Enter, Browse, leaving the box) starts it over with the new name; closing
@@ -49,14 +51,15 @@ public:
   TImageList* ImageList = nullptr;
 
   // The icons of the file named in edtFileName: nothing when it names no file on a disk (none at
-  // all, a folder or a device); otherwise one
-  // item per icon, the item's data its index in the file. A file that holds no icon and is no
-  // executable, library or icon file gives the message "Invalid icon file.". Loading the file
-  // listed again keeps the icon selected.
+  // all, a folder or a device); the system's reason in a message box when the file cannot be read,
+  // the list as it was; otherwise one item per icon, the item's data its index in the file. A file
+  // that holds no icon and is no executable, library or icon file gives the message "Invalid icon
+  // file.". Loading the file listed again keeps the icon selected.
   void LoadIcons();
   // The index in the file of the icon selected, -1 with none.
   int SelectedIconIndex() const;
-  // The full name of the file whose icons are listed; "" before the first load.
+  // The full name of the file whose icons are listed, ending in its long name; "" before the first
+  // load.
   const std::string& ListedFileName() const { return FListedFileName; }
   // Whether the box names the file listed (by another name too: a relative, short or "\\?\"
   // name, in other case, with trailing blanks).
@@ -65,8 +68,8 @@ public:
   // Asks for a file; loads the name in the box whether or not one was chosen. The current
   // directory, which the system dialog may change, is the same afterwards.
   void btnBrowseClick(TObject* Sender);
-  // Loads only when the box names another file than the one listed, so leaving it for OK or for
-  // the list keeps the icon chosen.
+  // Loads only when the box names another file than the one last loaded or found unreadable, so
+  // leaving it for OK or for the list keeps the icon chosen and says no reason twice.
   void edtFileNameExit(TObject* Sender);
   void edtFileNameKeyPress(TObject* Sender, char& Key);
   // Nothing: the button's result closes the dialog.
@@ -84,7 +87,8 @@ private:
   TWndMethod FFileNameWndProc;
   bool FLoading = false;
   bool FReload = false;
-  std::string FListedFileName;  // full name of the file the list was last loaded from
+  std::string FListedFileName;  // long full name of the file the list was last loaded from
+  std::string FTriedFileName;   // full name of the file a load last opened or could not read
   int FReselectIndex = -1;      // the icon to select again once the reload reaches it
 };
 

@@ -2,11 +2,16 @@
 // without icons and of a text file; the file name without its folder and the icon's index from the
 // item; Enter in the file-name box loads; a load asked for while one runs starts it over, closing
 // the dialog ends it; browsing leaves the current directory as it was; OK stores the file the list
-// shows, whatever the box names by then, and a typed overlay file name trimmed; the listed file by
-// another name (short, "\\?\") counts as listed, and OK stores that name; device names list nothing.
+// shows, whatever the box names by then, under its long name whatever alias the box shows, and a
+// typed overlay file name trimmed; the listed file by another name counts as listed; device names
+// list nothing; a file held open elsewhere says why it cannot be read, or lists when it can be.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "classlib/Graphics.h"
+#include "classlib/ScopedHandles.h"
 #include "classlib/SysUtils.h"
 #include "standins/NxRuntimeStandIns.h"
 #include "tests/support/TempTree.h"
@@ -162,15 +167,18 @@ TEST(DefaultIconEditor, EnterLoadsAndOkStoresTheFileNameWithTheItemsIconIndexOnc
   EXPECT_EQ(Designer.Count, 3);
 }
 
-// What the folder's editor stores when icon 2 of the library (listed by the name Listed) is chosen,
-// Then is done, and OK is clicked while the file-name box has the focus (so that the box is left
-// first).
+// What the folder's editor stores (with Overlay, the overlay's IconFile, "," and IconIndex) when
+// icon 2 of the library (listed by the name Listed) is chosen, Then is done, and OK is clicked while
+// the file-name box has the focus (so that the box is left first).
 std::string StoredAfterChoosingIcon2(const std::function<void(TNxShellFolderDefaultIcon&)>& Then,
-                                     const std::string& Listed = kIconLibrary) {
+                                     const std::string& Listed = kIconLibrary, bool Overlay = false) {
   TObjectPtr<TNxCustomShellFolder> Folder(TNxCustomShellFolder::Create(nullptr));
+  TObjectPtr<TNxOverlayIcon> OverlayIcon(TNxOverlayIcon::Create(nullptr));
   TCountingDesigner Designer;
   TFakeUIServices Fake;
-  TIdePropertyEditorPtr Editor = MakePropertyEditor("TNxCustomShellFolder", "DefaultIcon", &Designer, Folder.get());
+  TIdePropertyEditorPtr Editor = Overlay
+      ? MakePropertyEditor("TNxOverlayIcon", "IconFile", &Designer, OverlayIcon.get())
+      : MakePropertyEditor("TNxCustomShellFolder", "DefaultIcon", &Designer, Folder.get());
   Fake.OnModal<TNxShellFolderDefaultIcon>([&](TNxShellFolderDefaultIcon& F) {
     Type(F.edtFileName, Listed);
     F.LoadIcons();
@@ -180,7 +188,7 @@ std::string StoredAfterChoosingIcon2(const std::function<void(TNxShellFolderDefa
     ClickButton(F.btnOK);
   });
   EXPECT_TRUE(Editor->Edit());
-  return Folder->DefaultIcon();
+  return Overlay ? OverlayIcon->IconFile() + "," + IntToStr(OverlayIcon->IconIndex()) : Folder->DefaultIcon();
 }
 
 TEST(DefaultIconEditor, LeavingTheFileNameBoxOrLoadingTheSameFileAgainKeepsTheChosenIcon) {
@@ -207,20 +215,42 @@ TEST(DefaultIconEditor, OkAfterTheBoxNamedNoFileStoresTheFileTheChosenIconIsIn) 
   EXPECT_EQ(StoredAfterChoosingIcon2(NameNoFile), ExtractFileName(kIconLibrary) + ",2");
 }
 
-// OK stores the name the box shows: the short one after the file was listed by its long name, and
-// the long one after it was listed by its short name.
-TEST(DefaultIconEditor, LeavingTheBoxThatNamesTheListedFileByAnAliasKeepsTheChosenIconForOk) {
+// The library under the names the box may show for it.
+std::vector<std::string> AliasesOfTheLibrary() {
   char Buffer[MAX_PATH];  // "TestIcons.dll" has no 8.3 name of its own
   const DWORD Length = GetShortPathNameA(kIconLibrary.c_str(), Buffer, MAX_PATH);
-  ASSERT_TRUE(Length > 0 && Length < MAX_PATH);
-  const std::string Short(Buffer, Length);
-  const std::pair<std::string, std::string> Cases[] = {
-      {kIconLibrary, Short}, {kIconLibrary, "\\\\?\\" + kIconLibrary}, {Short, kIconLibrary}};
-  for (const auto& [Listed, Shown] : Cases) {
-    ASSERT_FALSE(AnsiSameText(Listed, Shown));
-    auto NameAlias = [&](TNxShellFolderDefaultIcon& F) { Type(F.edtFileName, Shown); };
-    EXPECT_EQ(StoredAfterChoosingIcon2(NameAlias, Listed), ExtractFileName(Shown) + ",2") << Listed << " " << Shown;
-  }
+  EXPECT_TRUE(Length > 0 && Length < MAX_PATH);
+  const std::string Short(Buffer, Length), Folder = ExtractFilePath(kIconLibrary), Name = ExtractFileName(kIconLibrary);
+  const std::string ParentFolder = ExtractFileName(ExcludeTrailingBackslash(Folder));
+  std::string Slashes = kIconLibrary;
+  std::replace(Slashes.begin(), Slashes.end(), '\\', '/');
+  return {kIconLibrary,
+          Slashes,
+          kIconLibrary + ".",
+          kIconLibrary + "  ",
+          kIconLibrary + ". . ",
+          kIconLibrary + "\\.",
+          Folder + ".\\" + Name,
+          Folder + "..\\" + ParentFolder + "\\" + Name,
+          Short,
+          "\\\\?\\" + kIconLibrary,
+          "\\\\?\\" + Short};
+}
+
+// Whatever name shows the file, OK stores its long name: listed by its long name and shown by the
+// alias, listed and shown by the alias, listed by the alias and shown as a name of no file.
+TEST(DefaultIconEditor, OkStoresTheLongNameOfTheFileWhateverNameTheBoxShows) {
+  for (const bool Overlay : {false, true})
+    for (const std::string& Alias : AliasesOfTheLibrary()) {
+      auto Show = [](const std::string& Name) {
+        return [Name](TNxShellFolderDefaultIcon& F) { Type(F.edtFileName, Name); };
+      };
+      const std::string Expected = ExtractFileName(kIconLibrary) + ",2";
+      EXPECT_EQ(StoredAfterChoosingIcon2(Show(Alias), kIconLibrary, Overlay), Expected) << Alias << " " << Overlay;
+      EXPECT_EQ(StoredAfterChoosingIcon2(Show(Alias), Alias, Overlay), Expected) << Alias << " " << Overlay;
+      EXPECT_EQ(StoredAfterChoosingIcon2(Show(kIconLibrary + ".missing"), Alias, Overlay), Expected)
+          << Alias << " " << Overlay;
+    }
 }
 
 // A device opens no file to read (a serial port's read would wait for data), so it lists nothing
@@ -237,17 +267,51 @@ TEST_F(DefaultIconDialog, ADeviceNameListsNothingAndKeepsTheChosenIcon) {
   EXPECT_TRUE(Fake.MessageBoxes.empty());
 }
 
-TEST(DefaultIconEditor, OkStoresATypedOverlayIconFileTrimmed) {
-  TObjectPtr<TNxOverlayIcon> Overlay(TNxOverlayIcon::Create(nullptr));
-  TCountingDesigner Designer;
-  TFakeUIServices Fake;
-  TIdePropertyEditorPtr Editor = MakePropertyEditor("TNxOverlayIcon", "IconFile", &Designer, Overlay.get());
-  Fake.OnModal<TNxShellFolderDefaultIcon>([](TNxShellFolderDefaultIcon& F) {
-    Type(F.edtFileName, kIconLibrary + "  ");
-    ClickButton(F.btnOK);
-  });
-  EXPECT_TRUE(Editor->Edit());
-  EXPECT_EQ(Overlay->IconFile(), ExtractFileName(kIconLibrary));
+// Another program holds a file open. Without sharing: the load says why the file cannot be read,
+// and the list and the chosen icon stay. Writing it while sharing reading: its icons are listed.
+TEST_F(DefaultIconDialog, AFileHeldOpenElsewhereSaysWhyAndKeepsTheListAndTheChoice) {
+  TempTree Tree;
+  const std::string Library = Tree.Path("Held.dll");
+  ASSERT_TRUE(CopyFileA(kIconLibrary.c_str(), Library.c_str(), FALSE));
+  // Held without sharing, and written sharing reading: neither can be read as the system reads icons.
+  for (const DWORD Sharing : {DWORD{0}, DWORD{FILE_SHARE_READ}}) {
+    Fake.MessageBoxes.clear();
+    Load(kIconFile);
+    Load(kIconLibrary);
+    SelectRow(Form->lvFileIcons, 2);
+    ScopedFileHandle Held(CreateFileA(Library.c_str(), GENERIC_READ | GENERIC_WRITE, Sharing, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(Held);
+    Type(Form->edtFileName, Library);
+    Form->edtFileNameExit(Form->edtFileName);
+    EXPECT_EQ(ItemData(*Form), (std::vector<intptr_t>{0, 1, 2, 3})) << Sharing;
+    EXPECT_EQ(Form->SelectedIconIndex(), 2) << Sharing;
+    ASSERT_EQ(Fake.MessageBoxes.size(), 1u) << Sharing;
+    EXPECT_EQ(Fake.MessageBoxes[0].Text, SysErrorMessage(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(Fake.MessageBoxes[0].Flags, static_cast<UINT>(MB_ICONERROR | MB_OK));
+    Form->edtFileNameExit(Form->edtFileName);
+    EXPECT_EQ(Fake.MessageBoxes.size(), 1u) << "said once, not again at every leaving of the box";
+  }
+}
+
+// With no icon chosen, a typed name of the file is stored as its long name; a name of no file
+// loses only its trailing blanks.
+TEST(DefaultIconEditor, OkStoresATypedOverlayIconFileAsItsLongNameOrTrimmed) {
+  std::vector<std::pair<std::string, std::string>> Cases = {{"missing.dll  ", "missing.dll"}};
+  for (const std::string& Alias : AliasesOfTheLibrary()) Cases.emplace_back(Alias, ExtractFileName(kIconLibrary));
+  for (const auto& [Typed, Expected] : Cases) {
+    TObjectPtr<TNxOverlayIcon> Overlay(TNxOverlayIcon::Create(nullptr));
+    TCountingDesigner Designer;
+    TFakeUIServices Fake;
+    TIdePropertyEditorPtr Editor = MakePropertyEditor("TNxOverlayIcon", "IconFile", &Designer, Overlay.get());
+    Fake.OnModal<TNxShellFolderDefaultIcon>([&](TNxShellFolderDefaultIcon& F) {
+      Type(F.edtFileName, Typed);
+      ClickButton(F.btnOK);
+    });
+    EXPECT_TRUE(Editor->Edit());
+    EXPECT_EQ(Overlay->IconFile(), Expected) << Typed;
+    EXPECT_EQ(Overlay->IconIndex(), -1) << Typed;
+  }
 }
 
 TEST(DefaultIconDialogModal, RunsModallyAndCloses) {
