@@ -91,6 +91,9 @@ public:
   // image's own decoding: the picture being made or just made. Without a picture the bytes could
   // give (a handler dropped it), an empty bitmap that never stands in for the picture.
   TBitmap* Bitmap();
+  // The picture the image holds now, as it is (nil when it holds none): nothing is decoded, so it
+  // may be older than the options. For whoever must draw the image without a decoding.
+  TBitmap* HeldBitmap() const noexcept { return FBitmap; }
 
   TJPEGQualityRange CompressionQuality() const noexcept { return FQuality; }
   void SetCompressionQuality(TJPEGQualityRange Value);

@@ -183,6 +183,9 @@ HPALETTE TlxProportionalImage::Palette() {
   return G ? G->Palette() : nullptr;
 }
 
+// After kMaxFollowUps paints asked for in a row, the next one draws the picture as it is.
+constexpr int kMaxFollowUps = 3;
+
 void TlxProportionalImage::Paint() {
   if (ComponentState().Contains(csDesigning)) {
     TCanvas* C = Canvas();
@@ -190,15 +193,15 @@ void TlxProportionalImage::Paint() {
     C->Brush()->SetStyle(bsClear);
     C->Rectangle(0, 0, Width(), Height());
   }
-  if (!FPicture->HasGraphic()) return;
-  if (FDrawing) {  // a pass shown while this control decodes the picture for its paint
-    DrawPicture();
+  // A paint while this one runs (a pass shown, a handler's or OnResize's Repaint) draws the
+  // picture as it is.
+  if (FDrawing) {
+    if (FPicture->HasGraphic()) DrawPicture(true);
     return;
   }
-  FChangedWhileDrawing = false;
+  lxgdi::TDrawingFlag Drawing(FDrawing);
   try {
-    lxgdi::TDrawingFlag Drawing(FDrawing);
-    DrawPicture();
+    if (FPicture->HasGraphic()) DrawPicture(FFollowUps > kMaxFollowUps);
   } catch (...) {
     FollowChangesOfPaint();  // a handler's exception: what it changed is shown all the same
     throw;
@@ -206,14 +209,14 @@ void TlxProportionalImage::Paint() {
   FollowChangesOfPaint();
 }
 
-void TlxProportionalImage::DrawPicture() {
+void TlxProportionalImage::DrawPicture(bool AsIs) {
   TGraphic* G = FPicture->Graphic();
   // A JPEG picture is decoded first (its handlers may give it another size), and its bitmap is
   // drawn: one request for the picture a paint.
   TGraphic* Shown = G;
-  if (auto* J = dynamic_cast<TJPEGImage*>(G)) Shown = J->Bitmap();
+  if (auto* J = dynamic_cast<TJPEGImage*>(G)) Shown = AsIs ? J->HeldBitmap() : J->Bitmap();
   const TRect R = DestRect();
-  if (R.right <= R.left || R.bottom <= R.top) return;
+  if (!Shown || R.right <= R.left || R.bottom <= R.top) return;
   // Icons and transparent graphics go straight onto the canvas: an intermediate bitmap is
   // opaque and would cover what shows through them.
   if (FFixedStretching && !dynamic_cast<TIcon*>(G) && !G->Transparent()) {
@@ -226,20 +229,31 @@ void TlxProportionalImage::DrawPicture() {
   }
 }
 
+// The rule after every paint, also one a handler's exception ended. The picture drawn may differ
+// from the one the control was sized for, or from the one its options give: a decoding for new
+// options gives it another size with no change notification, and a handler may change it while it
+// is drawn. So AutoSize takes the picture's size now, and when that resized the control or the
+// picture changed, the control is painted once more (decoding again when needed). A handler that
+// changes the picture at every decoding would keep this going: after kMaxFollowUps such paints in
+// a row, the next draws the picture as the image holds it, at the size the control took for it,
+// without a decoding, and asks for none. A paint after which nothing changed, or a change from
+// outside a paint, ends the run.
 void TlxProportionalImage::FollowChangesOfPaint() {
-  const bool Changed = std::exchange(FChangedWhileDrawing, false);
-  if (!Changed || FRepaintingForChange) {
-    FRepaintingForChange = false;
+  const bool Resized = AutoSizeToPicture();
+  const bool Changed = std::exchange(FChangedWhileDrawing, false);  // OnResize may have, too
+  if ((!Changed && !Resized) || FFollowUps > kMaxFollowUps) {
+    FFollowUps = 0;
     return;
   }
-  FRepaintingForChange = true;
-  AutoSizeToPicture();
+  ++FFollowUps;
   Invalidate();
 }
 
-void TlxProportionalImage::AutoSizeToPicture() {
-  if (FAutoSize && FPicture->Width() > 0 && FPicture->Height() > 0)
-    SetBounds(Left(), Top(), FPicture->Width(), FPicture->Height());
+bool TlxProportionalImage::AutoSizeToPicture() {
+  if (!FAutoSize || FPicture->Width() <= 0 || FPicture->Height() <= 0) return false;
+  const int W = Width(), H = Height();
+  SetBounds(Left(), Top(), W, H);  // CanAutoSize gives the sides Align leaves the picture's size
+  return Width() != W || Height() != H;
 }
 
 void TlxProportionalImage::Loaded() {
@@ -249,9 +263,13 @@ void TlxProportionalImage::Loaded() {
 
 void TlxProportionalImage::PictureChanged(TObject* Sender) {
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csReading)) return;
-  // While the picture is drawn, its new size is taken when the paint ends.
-  if (FDrawing) FChangedWhileDrawing = true;
-  else AutoSizeToPicture();
+  // While the picture is drawn, the paint's end follows the change (FollowChangesOfPaint).
+  if (FDrawing) {
+    FChangedWhileDrawing = true;
+  } else {
+    FFollowUps = 0;
+    AutoSizeToPicture();
+  }
   if (TGraphic* G = FPicture->Graphic()) {
     if (!dynamic_cast<TMetafile*>(G) && !dynamic_cast<TIcon*>(G)) G->SetTransparent(FTransparent);
     if (auto* J = dynamic_cast<TJPEGImage*>(G)) FJPEGProperties->ApplyTo(J);

@@ -127,14 +127,13 @@ protected:
                 const std::string& Msg);
 
 private:
-  // Draws the picture at its place (a JPEG picture decoded first).
-  void DrawPicture();
-  // After a paint, also one a handler's exception ended: when a handler of the picture changed
-  // it while it was drawn (its size, its graphic), AutoSize takes the picture's size and the
-  // control is painted once more. That paint asks for no other, so a handler that changes the
-  // picture at every decoding cannot keep the control painting.
+  // Draws the picture at its place (a JPEG picture decoded first, unless AsIs).
+  void DrawPicture(bool AsIs);
+  // After every paint: AutoSize, and one more paint when the picture changed (the rule, bounded,
+  // is stated at the definition).
   void FollowChangesOfPaint();
-  void AutoSizeToPicture();
+  // AutoSize: the control takes the picture's size; true when its size changed.
+  bool AutoSizeToPicture();
 
   TlxPicture* FPicture;
   TlxJPEGProperties* FJPEGProperties;
@@ -148,5 +147,5 @@ private:
   bool FTransparent = false;
   bool FDrawing = false;
   bool FChangedWhileDrawing = false;  // the picture changed while this paint drew it
-  bool FRepaintingForChange = false;  // the paint under way was asked for by such a change
+  int FFollowUps = 0;                 // paints in a row asked for by FollowChangesOfPaint
 };

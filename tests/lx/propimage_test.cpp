@@ -2,11 +2,16 @@
 // pictures larger than the control, empty sizes), real drawing of a two-colour bitmap and of an
 // icon with transparent pixels, AutoSize, the JPEG options with and without a JPEG picture, a
 // progressive JPEG shown pass by pass, the palette request of an 8-bit JPEG, a scale set from
-// OnProgress (through the component or on the JPEG itself), and a JPEG that fails half-way
-// leaving nothing behind.
+// OnProgress (through the component or on the JPEG itself), a JPEG that fails half-way
+// leaving nothing behind, and, over a grid of progress handlers (changing the scale a few times,
+// at every decoding, throwing at each stage, dropping the graphic), AutoSize following the
+// picture the control ends with while its paints still end.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "lx/lxPropImage.h"
@@ -167,6 +172,14 @@ TEST_F(PropImageTest, IconsKeepTheirTransparentPixelsAndAutoSizeTakesThePictureS
   EXPECT_EQ(Image->Width(), 32);
   EXPECT_EQ(Image->Height(), 32);
   EXPECT_EQ(At(16, 16), kRed);
+
+  // Aligned to the top: the picture's height, the form's width, and the paints end.
+  Image->SetAlign(alTop);
+  Form->Show();
+  PumpFor(100);
+  EXPECT_EQ(Image->Width(), kFormW);
+  EXPECT_EQ(Image->Height(), 32);
+  EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE));
 }
 
 TEST_F(PropImageTest, JpegPropertiesAreStoredWithoutAJpegAndGoToTheJpegWhenThereIsOne) {
@@ -291,7 +304,7 @@ TEST_F(PropImageTest, AScaleSetThroughTheComponentFromOnProgressIsShownByItself)
   Image->OnProgress = MakeEvent<&TAtEnding::Hit>(&Toggle);
   P->SetSmoothing(false);  // decoded again at the next paint
   PumpFor(100);
-  EXPECT_LE(Toggle.Endings, 4);
+  EXPECT_LE(Toggle.Endings, 8);
   EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE));
 }
 
@@ -341,28 +354,6 @@ TEST_F(PropImageTest, AJpegFailingHalfWayLeavesNoBitmapAndEmptySizesDrawNothing)
   Image->SetStretch(true);
   PrintClient(Form->Handle(), Pixels);
   EXPECT_TRUE(Reports.Reports.size() == 1u);
-}
-
-TEST_F(PropImageTest, AHandlerChangingThePictureAtEveryDecodingLetsThePaintsEnd) {
-  TlxJPEGProperties* P = Image->JPEGProperties();
-  TObjectPtr<TJPEGImage> J(QuadrantJpeg(false));
-  Image->Picture()->SetGraphic(J.get());
-  Form->Show();
-  PumpFor(50);
-  // A step through three scales at the end of each decoding; then, with AutoSize, through two.
-  const TJPEGScale Scales[] = {jsHalf, jsQuarter, jsFullSize};
-  for (int Count : {3, 2}) {
-    SCOPED_TRACE(Count);
-    int Step = 0;
-    TAtEnding Stepper{[&] { P->SetScale(Scales[Step++ % Count]); }, 1 << 30};
-    Image->OnProgress = MakeEvent<&TAtEnding::Hit>(&Stepper);
-    Image->SetAutoSize(Count == 2);
-    P->SetSmoothing(!P->Smoothing());  // decoded again at the next paint
-    PumpFor(300);
-    EXPECT_LE(Stepper.Decodings, 4) << "two paints, a request of two decodings each";
-    EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE));
-    Image->OnProgress = {};
-  }
 }
 
 TEST_F(PropImageTest, AutoSizeTakesTheSizeAHandlersScaleGaveThePicture) {
@@ -443,3 +434,173 @@ TEST_F(PropImageTest, AfterAHandlersExceptionTheControlShowsWhatTheHandlerLeft) 
   EXPECT_TRUE(Tinted(OnScreen(50, 50), TTint::Green));
   EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE));
 }
+
+// ---- AutoSize after a handler's changes -------------------------------------------------------
+
+namespace {
+
+// A handler in OnProgress of an AutoSize control showing the 64 x 48 quadrant JPEG.
+struct TFollowCase {
+  enum TKind {
+    kChanges,     // sets the next smaller scale at the end of each of the first N decodings
+    kSteps,       // at the end of every decoding, the scale of a cycle of period N
+    kThrows,      // at the first report of Stage: a new scale (refused while rows are written), then Exception
+    kDropsGraphic  // drops the graphic at the end of the decoding; the next picture's handler changes once
+  };
+  TKind Kind;
+  int N = 0;
+  TProgressStage Stage = psEnding;
+  int Exception = 0;  // EAbort, EJPEG, std::runtime_error
+};
+
+const TJPEGScale kSmaller[] = {jsHalf, jsQuarter, jsEighth};
+const TJPEGScale kCycle[] = {jsHalf, jsQuarter, jsFullSize, jsEighth};
+
+struct TFollowHandler {
+  const TFollowCase& Case;
+  TlxProportionalImage* Image;
+  int Decodings = 0;  // since the last reset
+  int All = 0;        // since the handler was set
+  bool Acted = false;
+  void Hit(TObject*, TProgressStage Stage, uint8_t, bool, const TRect&, const std::string&) {
+    if (Stage == psStarting) {
+      ++Decodings;
+      ++All;
+    }
+    TlxJPEGProperties* P = Image->JPEGProperties();
+    switch (Case.Kind) {
+      case TFollowCase::kChanges:
+        if (Stage == psEnding && All <= Case.N) P->SetScale(kSmaller[All - 1]);
+        break;
+      case TFollowCase::kSteps:
+        if (Stage == psEnding) P->SetScale(kCycle[(All - 1) % Case.N]);
+        break;
+      case TFollowCase::kThrows:
+        if (Stage != Case.Stage || std::exchange(Acted, true)) break;
+        try {
+          P->SetScale(jsHalf);
+        } catch (const EJPEG&) {
+        }
+        if (Case.Exception == 0) throw EAbort("stop");
+        if (Case.Exception == 1) throw EJPEG("stop");
+        throw std::runtime_error("stop");
+      case TFollowCase::kDropsGraphic:
+        if (Stage != psEnding) break;
+        if (!std::exchange(Acted, true)) Image->Picture()->SetGraphic(nullptr);
+        else if (All == 2) P->SetScale(jsHalf);
+        break;
+    }
+  }
+};
+
+std::vector<TFollowCase> FollowCases() {
+  std::vector<TFollowCase> Cases;
+  for (int N : {1, 2, 3}) Cases.push_back({TFollowCase::kChanges, N});
+  for (int N : {1, 2, 3, 4}) Cases.push_back({TFollowCase::kSteps, N});
+  for (TProgressStage Stage : {psStarting, psRunning, psEnding})
+    for (int E : {0, 1, 2}) Cases.push_back({TFollowCase::kThrows, 0, Stage, E});
+  Cases.push_back({TFollowCase::kDropsGraphic});
+  return Cases;
+}
+
+std::string NameOf(const TFollowCase& C) {
+  const char* Stages[] = {"Starting", "Running", "Ending"};
+  const char* Exceptions[] = {"EAbort", "EJPEG", "RuntimeError"};
+  switch (C.Kind) {
+    case TFollowCase::kChanges: return "Changes" + std::to_string(C.N) + "Times";
+    case TFollowCase::kSteps: return "StepsWithPeriod" + std::to_string(C.N);
+    case TFollowCase::kThrows:
+      return std::string("Throws") + Exceptions[C.Exception] + "At" + Stages[static_cast<int>(C.Stage)];
+    case TFollowCase::kDropsGraphic: return "DropsTheGraphicThenANewPictureChangesOnce";
+  }
+  return "";
+}
+
+void PrintTo(const TFollowCase& C, std::ostream* Out) { *Out << NameOf(C); }
+
+// Decodings one paint may bring about: a handler changing the picture at every decoding still
+// lets the paints end (four paints that decode twice, then one that draws what they left).
+constexpr int kMostDecodings = 8;
+
+}  // namespace
+
+class PropImageFollowTest : public PropImageTest, public ::testing::WithParamInterface<TFollowCase> {
+protected:
+  // Painting has ended, the control has the size of the picture it shows, and that picture is
+  // drawn over the whole control (red left, blue right); Scale >= 0: the picture the options give.
+  void ExpectFollowed(int Scale, bool Drawn) {
+    EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE)) << "painting ended";
+    const int W = Image->Width(), H = Image->Height();
+    EXPECT_EQ(W, Image->Picture()->Width());
+    EXPECT_EQ(H, Image->Picture()->Height());
+    if (Scale >= 0) {
+      EXPECT_EQ(Image->JPEGProperties()->Scale(), Scale);
+      EXPECT_EQ(W, 64 >> Scale);
+      EXPECT_EQ(H, 48 >> Scale);
+    }
+    if (Drawn && W > 2 && H > 0) {
+      EXPECT_TRUE(Tinted(OnScreen(1, H / 2), TTint::Red)) << W << " x " << H;
+      EXPECT_TRUE(Tinted(OnScreen(W - 2, H / 2), TTint::Blue)) << W << " x " << H;
+    }
+  }
+};
+
+TEST_P(PropImageFollowTest, WhenThePaintsEndTheControlHasTheSizeOfThePictureItShows) {
+  const TFollowCase& C = GetParam();
+  TExceptionCollector Reports;
+  Image->SetAutoSize(true);
+  Image->JPEGProperties()->SetProgressiveDisplay(C.Kind == TFollowCase::kThrows);
+  Form->Show();
+  PumpFor(50);
+  const long Gdi = graphics_detail::LiveGdiObjects();
+  TFollowHandler Handler{C, Image};
+  Image->OnProgress = MakeEvent<&TFollowHandler::Hit>(&Handler);
+  TObjectPtr<TJPEGImage> J(QuadrantJpeg(C.Kind == TFollowCase::kThrows));
+  Image->Picture()->SetGraphic(J.get());
+  PumpFor(150);
+  EXPECT_LE(Handler.Decodings, kMostDecodings);
+
+  // What the options give once the handler stops changing them (-1: it never stops).
+  int Scale = -1;
+  bool Drawn = true;
+  switch (C.Kind) {
+    case TFollowCase::kChanges: Scale = kSmaller[C.N - 1]; break;
+    case TFollowCase::kSteps: break;
+    case TFollowCase::kThrows:
+      // A new scale is refused while the rows are written: that decoding was only cancelled.
+      Scale = C.Stage == psRunning ? jsFullSize : jsHalf;
+      Drawn = C.Stage != psRunning;
+      break;
+    case TFollowCase::kDropsGraphic:
+      EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE)) << "painting ended";
+      EXPECT_FALSE(Image->Picture()->HasGraphic());
+      Image->Picture()->SetGraphic(J.get());
+      Handler.Decodings = 0;
+      PumpFor(150);
+      EXPECT_EQ(Handler.Decodings, 2) << "the new picture, then its new scale";
+      Scale = jsHalf;
+      break;
+  }
+  ExpectFollowed(Scale, Drawn);
+  if (C.Kind == TFollowCase::kThrows) {
+    EXPECT_EQ(Reports.Reports.size(), C.Exception == 0 ? 0u : 1u) << "an exception is no change: no paint again";
+  }
+
+  // A later paint keeps it so (and shows the picture a cancelled decoding left out).
+  Handler.Decodings = 0;
+  Image->Invalidate();
+  PumpFor(150);
+  EXPECT_LE(Handler.Decodings, kMostDecodings);
+  if (Scale >= 0 && Drawn) {
+    EXPECT_EQ(Handler.Decodings, 0);
+  }
+  ExpectFollowed(Scale, true);
+
+  Image->OnProgress = {};
+  Image->Picture()->SetGraphic(nullptr);
+  PumpFor(20);
+  EXPECT_EQ(graphics_detail::LiveGdiObjects(), Gdi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, PropImageFollowTest, ::testing::ValuesIn(FollowCases()),
+                         [](const auto& Info) { return NameOf(Info.param); });
