@@ -561,7 +561,7 @@ std::string GridLine(size_t From, size_t To) {
   std::string Line;
   for (size_t I = From; I <= To; ++I) {
     if (I == From || std::string(kGridWords[I].Tag) != kGridWords[I - 1].Tag)
-      Line += std::string("[") + kGridWords[I].Tag + "]";
+      (Line += '[') += std::string(kGridWords[I].Tag) + ']';
     Line += kGridWords[I].Word;
     if (I < To) Line += ' ';
   }
@@ -570,9 +570,11 @@ std::string GridLine(size_t From, size_t To) {
 
 // A wrapped line is measured to where its advance or its ink ends, whichever is farther, and no
 // more than a pixel past that: in every face of the machine (TrueType, raster, symbol) at -8 to
-// -40, for the lines of one to three words ending at each word of a text in every style. A raster
-// face's italic is drawn without a slant, so its box (3 to 12 pixels past the advance) is no ink;
-// an outline's box can be wider than its ink. Unwrapped text's Size.x is its advance.
+// -40, for the lines of one and two words ending at each word of a text in every style (the form
+// help's popup width is this measure too). A raster face's italic is drawn without a slant, so its
+// box (3 to 12 pixels past the advance) is no ink; an outline's box can be wider than its ink.
+// Unwrapped text's Size.x is its advance. Left out: a face and size whose glyphs Wine draws where
+// their extents do not put them (DrawnAtItsExtents).
 TEST_F(DrawRichTextTest, ALineIsMeasuredToItsAdvanceOrItsInkInEveryFaceAndSize) {
   const int MarginH = 12;
   int Checked = 0;
@@ -609,8 +611,8 @@ TEST_F(DrawRichTextTest, ALineIsMeasuredToItsAdvanceOrItsInkInEveryFaceAndSize) 
 // italic glyph that hangs past its advance at a line's end; and, every word fitting, the lines of
 // every alignment are the left-aligned ones, none over-long (a right-aligned line whose trailing
 // blank did not fit was, and was drawn from left of column 0). Every face of the machine at -8 to
-// -40, each alignment, AutoWidth on and off, wrap widths stepping by one pixel from the narrowest
-// that fits every word.
+// -40 (but where DrawnAtItsExtents is false), each alignment, AutoWidth on and off, wrap widths
+// stepping by one pixel from the narrowest that fits every word.
 TEST_F(DrawRichTextTest, WrappedLinesStayBetweenTheMarginsInEveryFaceSizeAndAlignment) {
   const int MarginH = 12;
   TArgs A = Text(GridLine(0, std::size(kGridWords) - 1));
