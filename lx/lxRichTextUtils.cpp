@@ -68,8 +68,9 @@ public:
 
 private:
   // The glyph's real ink, from its bitmap's columns: the outline's box (GGO_METRICS) can be wider
-  // than what is drawn, by a pixel in a plain face and by several in a synthesized italic. One
-  // query where the bitmap fits a buffer of the usual size (each costs the symbol faces as much).
+  // than what is drawn, by a pixel in a plain face and by several in a synthesized italic. The
+  // bits are asked for at once into a buffer most glyphs fit (asking a symbol face for the size
+  // first costs as much again).
   static TGlyph Ask(HDC DC, unsigned char C) {
     const MAT2 Identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     GLYPHMETRICS Metrics{};
