@@ -1,16 +1,18 @@
-// Times word-wrapped rich text: DrawRichText on 2 KB of short words at a narrow width and on 16 KB
-// of tagged text, of bracketed synopses, of tagged text opening with an unclosed bracket and of
-// long bracketed runs at a width of 30 characters, and on one word of 160 KB, "]&[[[...", with
-// accelerator marks (a stray close, then a mark and a run of the open characters that drops),
-// each against its floor (the same lines drawn once, without wrapping); and ScanTags on 60 KB and
-// 600 KB of tagged text. Prints one line per measurement: name, milliseconds (best of the runs),
-// lines drawn (tokens for ScanTags).
+// Times word-wrapped rich text in each of a few faces (text faces, raster faces, symbol faces):
+// DrawRichText on 2 KB of short words at a narrow width and on 16 KB of tagged text, of bracketed
+// synopses, of tagged text opening with an unclosed bracket and of long bracketed runs at a width of
+// 30 characters, and on one word of 160 KB, "]&[[[...", with accelerator marks (a stray close, then
+// a mark and a run of the open characters that drops), each against its floor (the same lines drawn
+// once, without wrapping); and ScanTags on 60 KB and 600 KB of tagged text. Prints one line per
+// measurement: face (blanks as underscores), name, milliseconds (best of the runs), milliseconds of
+// the first run (the first text of its face in the process), lines drawn (tokens for ScanTags).
 //   lx_richtext_bench.exe [runs]
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "bench/BenchTiming.h"
@@ -52,9 +54,11 @@ std::string Runs(size_t size) {
 
 class TBench {
 public:
-  TBench() {
-    Font->SetName("MS Sans Serif");
-    Font->SetHeight(-11);
+  explicit TBench(const char* face) : Face(face) {
+    for (char& c : Face)
+      if (c == ' ') c = '_';
+    Font->SetName(face);
+    Font->SetHeight(-13);
     Bitmap->Canvas()->Font()->Assign(Font.get());
     const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
     CharWidth = std::max(1, Bitmap->Canvas()->TextWidth(alphabet) / 26);
@@ -63,7 +67,8 @@ public:
   // DrawRichText with word wrap, then the lines it made drawn again without: both best of the runs.
   void Layout(const char* name, const std::string& text, int widthInChars, int runs, bool accelChars = false) {
     const int width = widthInChars * CharWidth;
-    double ms = BestOf(runs, [&] { Draw(text, true, width, accelChars); });
+    const double first = BestOf(1, [&] { Draw(text, true, width, accelChars); });
+    const double ms = std::min(first, BestOf(runs - 1, [&] { Draw(text, true, width, accelChars); }));
     // The same lines, measured as DrawRichText measures them: from the style the lines before leave,
     // set by a tag of its letters (the font is plain; colours change no width).
     auto measure = [&](const std::string& line, const lxrichtext_detail::TRichState& from) {
@@ -79,8 +84,8 @@ public:
     std::string lines;
     for (const std::string& line : layout.Lines) lines += (lines.empty() ? "" : "\r\n") + line;
     double floor = BestOf(runs, [&] { Draw(lines, false, width, accelChars); });
-    std::printf("%s %.1f %zu\n", name, ms, layout.Lines.size());
-    std::printf("%s-floor %.1f %zu\n", name, floor, layout.Lines.size());
+    std::printf("%s %s %.1f %.1f %zu\n", Face.c_str(), name, ms, first, layout.Lines.size());
+    std::printf("%s %s-floor %.1f %.1f %zu\n", Face.c_str(), name, floor, floor, layout.Lines.size());
   }
 
 private:
@@ -91,6 +96,7 @@ private:
     if (measured) *measured = size;
   }
 
+  std::string Face;
   TObjectPtr<TFont> Font{TFont::Create()};
   TObjectPtr<TBitmap> Bitmap{TBitmap::Create()};
   int CharWidth = 1;
@@ -101,18 +107,25 @@ private:
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   try {
-    TBench bench;
-    bench.Layout("short-2k", Words(2048, 4, false), 10, runs);
-    bench.Layout("tagged-16k", Words(16384, 9, true), 30, runs);
-    bench.Layout("brackets-16k", Brackets(16384), 30, runs);
-    bench.Layout("unclosed-16k", "[" + Words(16384, 9, true), 30, runs);
-    bench.Layout("runs-16k", Runs(16384), 30, runs);
-    bench.Layout("stray-160k", "]&" + std::string(160 * 1024 - 2, '['), 30, runs, true);
+    std::string stray(160 * 1024, '[');
+    stray.replace(0, 2, "]&");
+    std::string unclosed = Words(16384, 9, true);
+    unclosed.insert(0, 1, '[');
+    // Tahoma first: the others are compared with it.
+    for (const char* face : {"Tahoma", "DejaVu Sans", "MS Sans Serif", "Courier", "Marlett", "Symbol", "Wingdings"}) {
+      TBench bench(face);
+      bench.Layout("short-2k", Words(2048, 4, false), 10, runs);
+      bench.Layout("tagged-16k", Words(16384, 9, true), 30, runs);
+      bench.Layout("brackets-16k", Brackets(16384), 30, runs);
+      bench.Layout("unclosed-16k", unclosed, 30, runs);
+      bench.Layout("runs-16k", Runs(16384), 30, runs);
+      bench.Layout("stray-160k", stray, 30, runs, true);
+    }
     for (size_t size : {60u * 1024, 600u * 1024}) {
       const std::string text = Words(size, 9, true);
       size_t tokens = 0;
       double ms = BestOf(runs, [&] { tokens = lxrichtext_detail::ScanTags(text, '[', ']').size(); });
-      std::printf("scantags-%zuk %.1f %zu\n", size / 1024, ms, tokens);
+      std::printf("- scantags-%zuk %.1f %.1f %zu\n", size / 1024, ms, ms, tokens);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "lx_richtext_bench: %s\n", e.what());

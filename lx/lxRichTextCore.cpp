@@ -267,7 +267,7 @@ private:
 // A place where a line cut off the rest may end.
 struct TLineEnd {
   size_t End;    // after a blank (which the line keeps), or the end of the paragraph
-  size_t Cut;    // the end of what is measured: End less trailing blanks, unless right-aligned
+  size_t Cut;    // the end of what is measured: End less trailing blanks
   int Tag;       // the tag Cut ends inside, or -1
   bool Clean;    // see TRestTags
   size_t Floor;  // the last clean cut outside tags at or before Cut: no line to here or longer is narrower
@@ -277,8 +277,8 @@ struct TLineEnd {
 // after each blank from the second character to the last but one, then the whole rest.
 class TLineEnds {
 public:
-  TLineEnds(std::string_view Text, size_t Start, bool TrimBlanks, TRestTags& Tags)
-      : FText(Text), FStart(Start), FScan(Start), FLastText(Start), FTrimBlanks(TrimBlanks), FTags(Tags) {}
+  TLineEnds(std::string_view Text, size_t Start, TRestTags& Tags)
+      : FText(Text), FStart(Start), FScan(Start), FLastText(Start), FTags(Tags) {}
 
   // How many of the first N ends there are.
   size_t Available(size_t N) {
@@ -298,7 +298,7 @@ private:
     Add(FText.size());
   }
   void Add(size_t End) {
-    size_t Cut = FTrimBlanks ? FLastText : End;
+    size_t Cut = FLastText;
     TRestTags::TCut Kind = FTags.At(Cut);
     size_t Floor = Cut;
     for (TRestTags::TCut C = Kind; C.Tag >= 0 || !C.Clean; C = FTags.At(Floor))
@@ -308,7 +308,6 @@ private:
 
   std::string_view FText;
   size_t FStart, FScan, FLastText;
-  bool FTrimBlanks;
   TRestTags& FTags;
   std::vector<TLineEnd> FEnds;
   bool FDone = false;
@@ -336,6 +335,7 @@ public:
 
   void Paragraph(const std::string& Text, bool WordWrap) {
     TTagIndex Index(WordWrap ? std::string_view(Text) : std::string_view(), FRules);
+    FWordWrap = WordWrap;
     size_t Start = 0;
     std::optional<int> RestEnd;  // the last line's right end, when wrapping measured it
     while (WordWrap) {
@@ -362,7 +362,7 @@ private:
   public:
     TLineSearch(TLayoutBuilder& Builder, std::string_view Text, const TTagIndex& Index, size_t Start)
         : B(Builder), FText(Text), FStart(Start), FTags(Text, Index, Start, Builder.FRules),
-          FEnds(Text, Start, Builder.FAlignment != taRightJustify, FTags) {}
+          FEnds(Text, Start, FTags) {}
 
     TLineFit Run() {
       // Nothing from the first end whose floor is too wide on fits.
@@ -451,8 +451,10 @@ private:
     std::map<size_t, int> FWidths;
   };
 
+  // A wrapped line, in every alignment, without its trailing blanks, as it is drawn; an unwrapped
+  // right-aligned one with them.
   int MeasureForWrap(const std::string& Text) const {
-    return FMeasure(FAlignment == taRightJustify ? Text : TrimmedRight(Text), FState);
+    return FMeasure(FAlignment == taRightJustify && !FWordWrap ? Text : TrimmedRight(Text), FState);
   }
 
   // Right and centred lines keep their right end (measured here unless wrapping did). The next
@@ -468,6 +470,7 @@ private:
   const TMeasureLine& FMeasure;
   const TRichWrapRules& FRules;
   TRichState FState;  // where the next line starts
+  bool FWordWrap = false;
   TRichLayout FLayout;
 };
 

@@ -90,7 +90,8 @@ struct TRichWrapRules {
   TRichState Base;          // the base font's: where the first line starts
 };
 // Each wrapped line is the longest start of the rest that fits: the rest itself, or the rest up to
-// a blank (kept at the line's end) that is neither its first nor its last character; when none
+// a blank (kept at the line's end) that is neither its first nor its last character, measured
+// without its trailing blanks in every alignment (a right-aligned line too: its words fit); when none
 // fits, the start up to the first such blank is an over-long line of its own. Tags carry over
 // from line to line, paragraphs included, as drawn: each line is measured from the state the
 // lines before it leave (with the colours the tags set, also for embossed text, whose colour never

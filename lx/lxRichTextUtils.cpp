@@ -1,10 +1,17 @@
 #include "lx/lxRichTextUtils.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "classlib/Forms.h"
+#include "classlib/SyncObjs.h"
 #include "classlib/SysUtils.h"
 #include "lx/lxGraphics.h"
 
@@ -24,6 +31,106 @@ void SetState(TFont* Font, const TRichState& State) {
   Font->SetColor(State.Color);
 }
 
+// Where the glyphs of one font end, asked of the font system at most once per font and character:
+// Wine answers a glyph query on a symbol face (Marlett, Symbol, Wingdings) in half a millisecond,
+// a hundred times what a text face costs, and measuring asks for the last glyphs of every piece.
+class TFontInk {
+public:
+  // Right: where the glyph's ink ends, from its origin (0 when it has none).
+  struct TGlyph {
+    int Advance = 0;
+    int Right = 0;
+  };
+
+  // Of the font selected into DC.
+  explicit TFontInk(HDC DC) {
+    TEXTMETRICA Metrics{};
+    GetTextMetricsA(DC, &Metrics);
+    // A raster face draws inside its advance (Wine draws its italic without a slant), whatever box
+    // the outline query makes up for it.
+    FOutline = (Metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0;
+    FReach = Metrics.tmMaxCharWidth + Metrics.tmHeight + Metrics.tmOverhang;
+  }
+
+  // The glyphs may hang past their advance.
+  bool Outline() const { return FOutline; }
+  // A glyph whose origin is that far left of a point has no ink past it.
+  int Reach() const { return FReach; }
+
+  // C in the font selected into DC; the caller holds InkLock().
+  TGlyph Glyph(HDC DC, unsigned char C) {
+    if (!FKnown[C]) {
+      FGlyphs[C] = Ask(DC, C);
+      FKnown[C] = true;
+    }
+    return FGlyphs[C];
+  }
+
+private:
+  // The glyph's real ink, from its bitmap's columns: the outline's box (GGO_METRICS) can be wider
+  // than what is drawn, by a pixel in a plain face and by several in a synthesized italic. The
+  // bits are asked for at once into a buffer most glyphs fit (asking a symbol face for the size
+  // first costs as much again).
+  static TGlyph Ask(HDC DC, unsigned char C) {
+    const MAT2 Identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    GLYPHMETRICS Metrics{};
+    std::vector<BYTE> Bits(64 * 1024);
+    DWORD Size = GetGlyphOutlineA(DC, C, GGO_GRAY8_BITMAP, &Metrics, static_cast<DWORD>(Bits.size()), Bits.data(),
+                                  &Identity);
+    if (Size == GDI_ERROR) {
+      Size = GetGlyphOutlineA(DC, C, GGO_GRAY8_BITMAP, &Metrics, 0, nullptr, &Identity);
+      if (Size != GDI_ERROR && Size > Bits.size()) {
+        Bits.resize(Size);
+        Size = GetGlyphOutlineA(DC, C, GGO_GRAY8_BITMAP, &Metrics, Size, Bits.data(), &Identity);
+      }
+    }
+    TGlyph G;
+    if (Size == GDI_ERROR || Size > Bits.size()) {
+      const char Text = static_cast<char>(C);
+      SIZE Extent{};
+      GetTextExtentPoint32A(DC, &Text, 1, &Extent);
+      G.Advance = Extent.cx;
+      return G;
+    }
+    G.Advance = Metrics.gmCellIncX;
+    const size_t Pitch = (Metrics.gmBlackBoxX + 3) & ~3u;
+    for (size_t Column = std::min<size_t>(Metrics.gmBlackBoxX, Pitch); Column-- > 0;)
+      for (size_t Row = 0; Row < Metrics.gmBlackBoxY && (Row + 1) * Pitch <= Size; ++Row)
+        if (Bits[Row * Pitch + Column]) {
+          G.Right = Metrics.gmptGlyphOrigin.x + static_cast<int>(Column) + 1;
+          return G;
+        }
+    return G;  // no ink (a blank)
+  }
+
+  bool FOutline = false;
+  int FReach = 0;
+  std::array<TGlyph, 256> FGlyphs{};
+  std::bitset<256> FKnown;
+};
+
+TCriticalSection& InkLock() {
+  static TCriticalSection Lock;
+  return Lock;
+}
+
+// The ink record of the font selected into DC, by what the font was made from; the caller holds
+// InkLock(). A few dozen fonts are kept; past that the records start anew (a record in use lives on).
+std::shared_ptr<TFontInk> FontInk(HDC DC, HFONT Font) {
+  static std::map<std::string, std::shared_ptr<TFontInk>> Fonts;
+  LOGFONTA Log{};
+  if (!GetObjectA(Font, sizeof(Log), &Log)) return std::make_shared<TFontInk>(DC);
+  // Underline and strike-out lines are no part of a glyph.
+  Log.lfUnderline = Log.lfStrikeOut = 0;
+  const size_t NameLength = strnlen(Log.lfFaceName, LF_FACESIZE);
+  std::fill(Log.lfFaceName + NameLength, Log.lfFaceName + LF_FACESIZE, '\0');
+  std::string Key(reinterpret_cast<const char*>(&Log), sizeof(Log));
+  auto It = Fonts.find(Key);
+  if (It != Fonts.end()) return It->second;
+  if (Fonts.size() >= 64) Fonts.clear();
+  return Fonts.emplace(std::move(Key), std::make_shared<TFontInk>(DC)).first->second;
+}
+
 // Measures or draws one line of tagged text with the canvas font as the working font.
 class TRichLinePainter {
 public:
@@ -38,65 +145,70 @@ public:
     SetState(FCanvas->Font(), State);
   }
 
-  // Returns the right end of the line; measured (not drawn), where its last glyph's ink ends,
-  // which is past the advance when that glyph hangs over it (an italic one).
-  int Line(const std::string& Text, int X, int Y, bool Draw) {
-    FOverhang = 0;
+  // What a line's right end is: where its advance ends, drawn or not; or, for wrapping, where its
+  // advance or its ink ends, whichever is farther (an italic glyph hangs past its advance).
+  enum TMode { mDraw, mAdvance, mInk };
+
+  // Returns the right end of the line.
+  int Line(const std::string& Text, int X, int Y, TMode Mode) {
+    FMode = Mode;
+    FInkEnd = X;
     if (FPlainText) {
-      Output(Text, X, Y, Draw);
-      return X + FOverhang;
+      Output(Text, X, Y);
+      return std::max(X, FInkEnd);
     }
     for (const TRichToken& T : ScanTags(Text, FTagOpen, FTagClose)) {
       if (!T.IsTag) {
-        Output(T.Value, X, Y, Draw);
+        Output(T.Value, X, Y);
         continue;
       }
       TRichState State = StateOf(FCanvas->Font());
       ApplyTag(T.Value, State, StateOf(FBase), FEmboss);
       SetState(FCanvas->Font(), State);
     }
-    return X + FOverhang;
+    return std::max(X, FInkEnd);
   }
 
 private:
-  void Output(const std::string& Piece, int& X, int Y, bool Draw) {
+  void Output(const std::string& Piece, int& X, int Y) {
     if (!FShowAccelChar) {
-      Emit(Piece, X, Y, Draw);
+      Emit(Piece, X, Y);
       return;
     }
     for (const TAccelPiece& P : SplitAccelPieces(Piece)) {
       if (!P.Underline) {
-        Emit(P.Text, X, Y, Draw);
+        Emit(P.Text, X, Y);
         continue;
       }
       TFontStyles Old = FCanvas->Font()->Style();
       FCanvas->Font()->SetStyle(Old + TFontStyles{fsUnderline});
-      Emit(P.Text, X, Y, Draw);
+      Emit(P.Text, X, Y);
       FCanvas->Font()->SetStyle(Old);
     }
   }
 
-  void Emit(const std::string& Text, int& X, int Y, bool Draw) {
+  void Emit(const std::string& Text, int& X, int Y) {
     if (Text.empty()) return;
-    if (Draw) FCanvas->TextOut(X, Y, Text);
+    if (FMode == mDraw) FCanvas->TextOut(X, Y, Text);
     X += FCanvas->TextWidth(Text);
-    FOverhang = Draw ? 0 : Overhang(Text.back());
+    if (FMode == mInk) FInkEnd = std::max(FInkEnd, InkEnd(Text, X));
   }
 
-  // How far the glyph's ink reaches past its advance: its C width where negative. The C width is
-  // taken from the glyph's outline too, as GetCharABCWidths leaves out the slant the font system
-  // gives a face without italics of its own; a font with neither (a raster font) has none.
-  int Overhang(char C) {
-    const UINT Code = static_cast<unsigned char>(C);
+  // Where the ink of Text, whose advance ends at End, ends: its last glyphs' (only a glyph less
+  // than the font's reach before End can pass it).
+  int InkEnd(const std::string& Text, int End) {
     HDC DC = FCanvas->Handle();
-    int Width = 0;
-    ABC Widths{};
-    if (GetCharABCWidthsA(DC, Code, Code, &Widths)) Width = std::min(Width, Widths.abcC);
-    GLYPHMETRICS Glyph{};
-    const MAT2 Identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-    if (GetGlyphOutlineA(DC, Code, GGO_METRICS, &Glyph, 0, nullptr, &Identity) != GDI_ERROR)
-      Width = std::min(Width, Glyph.gmCellIncX - static_cast<int>(Glyph.gmptGlyphOrigin.x + Glyph.gmBlackBoxX));
-    return -Width;
+    std::lock_guard<TCriticalSection> Guard(InkLock());
+    std::shared_ptr<TFontInk>& Ink = FInk[FCanvas->Font()->Style().Bits() & 15];
+    if (!Ink) Ink = FontInk(DC, FCanvas->Font()->Handle());
+    if (!Ink->Outline()) return End;
+    int Reach = End, Back = 0;
+    for (size_t I = Text.size(); I-- > 0 && Back < Ink->Reach();) {
+      const TFontInk::TGlyph G = Ink->Glyph(DC, static_cast<unsigned char>(Text[I]));
+      Back += G.Advance;
+      Reach = std::max(Reach, End - Back + G.Right);
+    }
+    return Reach;
   }
 
   TCanvas* FCanvas;
@@ -106,7 +218,9 @@ private:
   bool FEmboss;
   char FTagOpen;
   char FTagClose;
-  int FOverhang = 0;  // of the last glyph output
+  TMode FMode = mDraw;
+  int FInkEnd = 0;                                // of the line so far
+  std::array<std::shared_ptr<TFontInk>, 16> FInk;  // by the working font's style
 };
 
 // The lines of Text as DrawRichText lays them out, each measured by Painter from the state the
@@ -117,7 +231,7 @@ TRichLayout LayOut(TRichLinePainter& Painter, const std::string& Text, bool Word
       Text, WordWrap, WrapWidth, MarginH, Alignment,
       [&](const std::string& Line, const TRichState& From) {
         Painter.Set(From);
-        return Painter.Line(Line, MarginH, 0, false);
+        return Painter.Line(Line, MarginH, 0, TRichLinePainter::mInk);
       },
       Rules);
 }
@@ -190,9 +304,11 @@ void DrawRichText(TBitmap* Bitmap, HDC BackgroundDC, TPoint Origin, TPoint& Posi
     if (Shadow) DrawShadow(Canvas->Handle(), Width, Height, ShadowColor);
   }
 
-  // A wrapped line is drawn as it was measured: without its trailing blanks unless right-aligned
-  // (an underline or strike-out line would cover them, past the right margin).
-  const bool DrawTrimmed = WordWrap && Alignment != taRightJustify;
+  // A wrapped line is drawn as it was measured: without its trailing blanks (an underline or
+  // strike-out line would cover them, past the right margin; a right-aligned line would start
+  // left of its words' place).
+  const bool DrawTrimmed = WordWrap;
+  const TRichLinePainter::TMode Mode = Draw ? TRichLinePainter::mDraw : TRichLinePainter::mAdvance;
   auto Pass = [&](int MH, int MV, std::optional<TColor> PassColor) {
     Painter.Set(PassColor ? TRichState{Base.Style, *PassColor} : Base);
     int Y = MV;
@@ -204,7 +320,7 @@ void DrawRichText(TBitmap* Bitmap, HDC BackgroundDC, TPoint Origin, TPoint& Posi
         if (Alignment == taCenter) X >>= 1;
       }
       const std::string& Line = Layout.Lines[I];
-      Widest = std::max(Widest, Painter.Line(DrawTrimmed ? TrimRight(Line) : Line, X, Y, Draw));
+      Widest = std::max(Widest, Painter.Line(DrawTrimmed ? TrimRight(Line) : Line, X, Y, Mode));
       Y += LineHeight;
     }
     return Point(Widest, Y);

@@ -34,7 +34,8 @@ class TlxFormHelp;  // the form-help component
 //   Border/Shadow     a frame and a checkered drop shadow 6 pixels wide
 //   Emboss            the text twice, raised, in the button highlight and shadow colours
 //   ShowAccelChar     "&x" underlines x, "&&" is "&"
-//   Size              x: right end of the widest line; y: the y below the last line
+//   Size              x: right end of the widest line (with WordWrap or AutoWidth as wrapping measured
+//                     it, ink included; else where its advance ends); y: the y below the last line
 void DrawRichText(TBitmap* Bitmap, HDC BackgroundDC, TPoint Origin, TPoint& Position, const std::string& Text,
                   TFont* Font, TColor Color, TColor ShadowColor, bool PlainText, bool AutoWidth, bool WordWrap,
                   int WrapWidth, TAlignment Alignment, char TagOpen, char TagClose, int MarginH, int MarginV,
@@ -43,7 +44,8 @@ void DrawRichText(TBitmap* Bitmap, HDC BackgroundDC, TPoint Origin, TPoint& Posi
 namespace lxrichtext_detail {
 // The right end (from MarginH on) of the widest line of Text as word wrap measures a line that
 // fits, no line being wrapped: in the style the lines before it leave, without its trailing
-// blanks, the ink of its last glyph included (left alignment, no accelerator marks).
+// blanks, where its advance or its glyphs' ink ends, whichever is farther (left alignment, no
+// accelerator marks).
 int WidestRichTextLine(const std::string& Text, TFont* Font, bool PlainText, char TagOpen, char TagClose,
                        int MarginH);
 }  // namespace lxrichtext_detail

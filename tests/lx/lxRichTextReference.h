@@ -32,7 +32,7 @@ inline TRichLayout LayoutLongestFirst(const std::string& Text, bool WordWrap, in
   TRichLayout Layout;
   TRichState State = Rules.Base;  // where the next line starts
   auto MeasureForWrap = [&](std::string S) {
-    if (Alignment != taRightJustify)
+    if (WordWrap || Alignment != taRightJustify)
       while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') S.pop_back();
     return Measure(S, State);
   };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <map>
 #include <set>
 
 #include "classlib/Forms.h"
@@ -197,14 +198,22 @@ TEST(Layout, OverlongWordsStandAlone) {
   EXPECT_EQ(Lead.Lines, (Lines{" abcdefgh"}));
 }
 
-TEST(Layout, RightAlignedTextIsMeasuredWithItsBlanksAndLinesKeepTheirWidths) {
+TEST(Layout, WrappedLinesAreMeasuredWithoutTheirTrailingBlanksInEveryAlignment) {
   // "aa bb " fits only when its blank is not counted.
   TRichLayout Left = LayoutRichText("aa bb cc", true, 5, 0, taLeftJustify, CharMeasure(0));
   EXPECT_EQ(Left.Lines, (Lines{"aa bb ", "cc"}));
   EXPECT_TRUE(Left.Widths.empty());
+  // A right-aligned line whose words fit is not over-long for its blank (drawn from left of the
+  // margin when it was).
   TRichLayout Right = LayoutRichText("aa bb cc", true, 5, 0, taRightJustify, CharMeasure(0));
-  EXPECT_EQ(Right.Lines, (Lines{"aa ", "bb cc"}));
-  EXPECT_EQ(Right.Widths, (std::vector<int>{3, 5}));
+  EXPECT_EQ(Right.Lines, (Lines{"aa bb ", "cc"}));
+  EXPECT_EQ(Right.Widths, (std::vector<int>{5, 2}));
+  TRichLayout Long = LayoutRichText("aaaaa bb", true, 5, 0, taRightJustify, CharMeasure(0));
+  EXPECT_EQ(Long.Lines, (Lines{"aaaaa ", "bb"}));
+  EXPECT_EQ(Long.Widths, (std::vector<int>{5, 2}));
+  // Unwrapped, a right-aligned line keeps its blanks.
+  TRichLayout Unwrapped = LayoutRichText("aa  ", false, 5, 0, taRightJustify, CharMeasure(0));
+  EXPECT_EQ(Unwrapped.Widths, (std::vector<int>{4}));
   // Centred lines are measured without their trailing blanks.
   TRichLayout Centre = LayoutRichText("ab cd \ne", true, 10, 2, taCenter, CharMeasure(2));
   EXPECT_EQ(Centre.Lines, (Lines{"ab cd ", "e"}));
@@ -292,17 +301,54 @@ protected:
     return A;
   }
 
-  // The columns that hold any pixel other than the background, as [first, last].
-  std::pair<int, int> InkColumns() {
+  // The columns that hold any pixel other than the background, as [first, last] (-1 for none),
+  // from one read of the bitmap's pixels.
+  std::pair<int, int> InkColumns() { return InkColumnsOf(Bitmap.get()); }
+  static std::pair<int, int> InkColumnsOf(TBitmap* B) {
+    const int W = B->Width(), H = B->Height();
+    if (W <= 0 || H <= 0) return {-1, -1};
+    std::vector<uint32_t> Pixels(static_cast<size_t>(W) * H);
+    BITMAPINFO Info{};
+    Info.bmiHeader = {sizeof(BITMAPINFOHEADER), W, -H, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC Screen = GetDC(nullptr);
+    GetDIBits(Screen, B->Handle(), 0, H, Pixels.data(), &Info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, Screen);
     int First = -1, Last = -1;
-    for (int X = 0; X < Bitmap->Width(); ++X)
-      for (int Y = 0; Y < Bitmap->Height(); ++Y)
-        if (Px(Bitmap.get(), X, Y) != clWhite) {
-          if (First < 0) First = X;
-          Last = X;
-          break;
+    for (int Y = 0; Y < H; ++Y)
+      for (int X = 0; X < W; ++X)
+        if ((Pixels[static_cast<size_t>(Y) * W + X] & 0xFFFFFF) != 0xFFFFFF) {
+          if (First < 0 || X < First) First = X;
+          Last = std::max(Last, X);
         }
     return {First, Last};
+  }
+
+  // Whether the base font draws a piece's glyphs where GetTextExtentPoint32 puts them, plain, bold
+  // and italic. Wine's Tahoma from -8 to -16 does not (its drawn glyphs stand up to 30 pixels from
+  // where the extents put them, either way), so no measure by extents can hold its ink: the grids
+  // leave such a face and size out.
+  bool DrawnAtItsExtents() {
+    static std::map<std::pair<std::string, int>, bool> Known;
+    const auto Key = std::pair{Font->Name(), Font->Height()};
+    if (auto It = Known.find(Key); It != Known.end()) return It->second;
+    const std::string Sample = "staff; underlined MMMM words off: jiffy (fjord)";
+    bool Same = true;
+    for (TFontStyles Style : {TFontStyles{}, TFontStyles{fsBold}, TFontStyles{fsItalic}}) {
+      int Ends[2] = {};
+      for (bool Apart : {false, true}) {
+        TObjectPtr<TBitmap> B(gfxtest::NewBitmap(40 * -Font->Height(), 2 * -Font->Height()));
+        TCanvas* C = B->Canvas();
+        C->Font()->Assign(Font.get());
+        C->Font()->SetStyle(Style);
+        C->Brush()->SetStyle(bsClear);
+        if (!Apart) C->TextOut(0, 0, Sample);
+        for (size_t I = 0; Apart && I < Sample.size(); ++I)
+          C->TextOut(C->TextWidth(Sample.substr(0, I)), 0, Sample.substr(I, 1));
+        Ends[Apart] = InkColumnsOf(B.get()).second;
+      }
+      Same = Same && Ends[0] == Ends[1];
+    }
+    return Known[Key] = Same;
   }
 
   int RedInk() {
@@ -484,26 +530,125 @@ TEST_F(DrawRichTextTest, AStyleOverSeveralLinesKeepsEveryLineInsideTheRightMargi
   }
 }
 
-// An underline or strike-out line ends where the line's text ends (the trailing blanks are not
-// drawn), and an italic line's last glyph, which hangs past its advance, is measured with its ink.
-TEST_F(DrawRichTextTest, UnderlinedStruckOutAndItalicSpansStayInsideTheRightMargin) {
-  Font->SetHeight(-13);
-  std::string Words;
-  for (int I = 0; I < 12; ++I) Words += "wide words MMMM mmmm www WWW ";
-  TArgs A;
+// The faces this machine has (Wine's own: TrueType, raster and symbol faces; the host's), by name.
+int CALLBACK AddFace(const LOGFONTA* Font, const TEXTMETRICA*, DWORD, LPARAM Faces) {
+  if (Font->lfFaceName[0] != '@') reinterpret_cast<std::set<std::string>*>(Faces)->insert(Font->lfFaceName);
+  return 1;
+}
+std::vector<std::string> InstalledFaces() {
+  std::set<std::string> Faces;
+  HDC DC = CreateCompatibleDC(nullptr);
+  LOGFONTA Any{};
+  Any.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExA(DC, &Any, AddFace, reinterpret_cast<LPARAM>(&Faces), 0);
+  DeleteDC(DC);
+  return {Faces.begin(), Faces.end()};
+}
+
+// Words in every style a tag sets, with glyphs that hang past their advance (an italic f, j or
+// ")"), whose outline's box is wider than their ink, or whose line runs under a trailing blank.
+struct TGridWord {
+  const char* Tag;  // the style in force from this word on
+  const char* Word;
+};
+const TGridWord kGridWords[] = {{"DEF", "Wolf"},  {"BI", "jiffy"},  {"BI", "fjord"}, {"I", "fly"},
+                                {"I", "(off)"},   {"I", "leaf)"},   {"B", "staff;"}, {"U", "underlined"},
+                                {"S", "struck"},  {"BU", "www"},    {"DEF", "off:"}, {"DEF", "staff"},
+                                {"BS", "MMMM"},   {"IU", "f."},     {"DEF", "wide"}, {"DEF", "words"}};
+
+// Words From to To (inclusive), from the style of word From on.
+std::string GridLine(size_t From, size_t To) {
+  std::string Line;
+  for (size_t I = From; I <= To; ++I) {
+    if (I == From || std::string(kGridWords[I].Tag) != kGridWords[I - 1].Tag)
+      (Line += '[') += std::string(kGridWords[I].Tag) + ']';
+    Line += kGridWords[I].Word;
+    if (I < To) Line += ' ';
+  }
+  return Line;
+}
+
+// A wrapped line is measured to where its advance or its ink ends, whichever is farther, and no
+// more than a pixel past that: in every face of the machine (TrueType, raster, symbol) at -8 to
+// -40, for the lines of one and two words ending at each word of a text in every style (the form
+// help's popup width is this measure too). A raster face's italic is drawn without a slant, so its
+// box (3 to 12 pixels past the advance) is no ink; an outline's box can be wider than its ink.
+// Unwrapped text's Size.x is its advance. Left out: a face and size whose glyphs Wine draws where
+// their extents do not put them (DrawnAtItsExtents).
+TEST_F(DrawRichTextTest, ALineIsMeasuredToItsAdvanceOrItsInkInEveryFaceAndSize) {
+  const int MarginH = 12;
+  int Checked = 0;
+  for (const std::string& Face : InstalledFaces()) {
+    Font->SetName(Face);
+    for (int Height = -8; Height >= -40; --Height) {
+      Font->SetHeight(Height);
+      if (!DrawnAtItsExtents()) continue;
+      for (size_t To = 0; To < std::size(kGridWords); ++To)
+        for (size_t From = To >= 1 ? To - 1 : 0; From <= To; ++From) {
+          const std::string Line = GridLine(From, To);
+          const int Measured = WidestRichTextLine(Line, Font.get(), false, '[', ']', MarginH);
+          TArgs A = Text(Line);
+          A.MarginH = MarginH;
+          A.WrapWidth = 0;  // nothing drawn
+          const int Unwrapped = Draw(A).x;
+          A.WrapWidth = MarginH + 8 * (-Height) * 4;
+          const int Advance = Draw(A).x;
+          const int Ink = InkColumns().second + 1;
+          const std::string Where = Face + " " + std::to_string(Height) + " \"" + Line + "\"";
+          ASSERT_LT(Ink, A.WrapWidth) << Where;
+          EXPECT_EQ(Unwrapped, Advance) << Where;
+          EXPECT_GE(Measured, std::max(Advance, Ink)) << Where;
+          EXPECT_LE(Measured, std::max(Advance, Ink) + 1) << Where;
+          ++Checked;
+        }
+    }
+  }
+  EXPECT_GT(Checked, 1000);
+}
+
+// Wrapped text stays between the margins, however the widths fall: no ink past WrapWidth -
+// MarginH (or the AutoWidth bitmap's width less the margin) from an underline, a strike-out or an
+// italic glyph that hangs past its advance at a line's end; and, every word fitting, the lines of
+// every alignment are the left-aligned ones, none over-long (a right-aligned line whose trailing
+// blank did not fit was, and was drawn from left of column 0). Every face of the machine at -8 to
+// -40 (but where DrawnAtItsExtents is false), each alignment, AutoWidth on and off, wrap widths
+// stepping by one pixel from the narrowest that fits every word.
+TEST_F(DrawRichTextTest, WrappedLinesStayBetweenTheMarginsInEveryFaceSizeAndAlignment) {
+  const int MarginH = 12;
+  TArgs A = Text(GridLine(0, std::size(kGridWords) - 1));
   A.WordWrap = true;
-  A.MarginH = 12;
-  for (const char* Span : {"[U]", "[S]", "[BU]", "[BI]"}) {
-    A.Text = Span + Words + "[DEF]";
-    for (bool AutoWidth : {false, true}) {
-      A.AutoWidth = AutoWidth;
-      for (A.WrapWidth = 150; A.WrapWidth <= 260; ++A.WrapWidth) {
-        Draw(A);
-        const int Limit = (AutoWidth ? Bitmap->Width() : A.WrapWidth) - A.MarginH;
-        ASSERT_LT(InkColumns().second, Limit) << Span << " WrapWidth " << A.WrapWidth << " AutoWidth " << AutoWidth;
+  A.MarginH = MarginH;
+  int Layouts = 0;
+  for (const std::string& Face : InstalledFaces()) {
+    Font->SetName(Face);
+    for (int Height = -8; Height >= -40; --Height) {
+      Font->SetHeight(Height);
+      if (!DrawnAtItsExtents()) continue;
+      int Widest = 0;  // the widest word's right end as measured
+      for (size_t I = 0; I < std::size(kGridWords); ++I)
+        Widest = std::max(Widest, WidestRichTextLine(GridLine(I, I), Font.get(), false, '[', ']', MarginH));
+      // Four widths a size, from the narrowest on, further on at each size: 24 widths in turn.
+      const int From = Widest + MarginH + (-Height % 6) * 4;
+      for (A.WrapWidth = From; A.WrapWidth < From + 4; ++A.WrapWidth) {
+        int LeftHeight = 0;
+        for (auto [Alignment, AutoWidth] : {std::pair{taLeftJustify, false}, {taLeftJustify, true},
+                                            {taRightJustify, false}, {taCenter, false}}) {
+          A.Alignment = Alignment;
+          A.AutoWidth = AutoWidth;
+          Draw(A);
+          const int Limit = (AutoWidth ? Bitmap->Width() : A.WrapWidth) - MarginH;
+          const std::string Where = Face + " " + std::to_string(Height) + " WrapWidth " +
+                                    std::to_string(A.WrapWidth) + " alignment " + std::to_string(Alignment) +
+                                    " AutoWidth " + std::to_string(AutoWidth);
+          ASSERT_LT(InkColumns().second, Limit) << Where;
+          if (Alignment == taLeftJustify) LeftHeight = Bitmap->Height();
+          ASSERT_EQ(Bitmap->Height(), LeftHeight) << Where;
+          ++Layouts;
+        }
       }
     }
   }
+  EXPECT_GT(Layouts, 1000);
 }
 
 TEST_F(DrawRichTextTest, EmbossAndAcceleratorCharacters) {
