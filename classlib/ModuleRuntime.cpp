@@ -169,8 +169,8 @@ void* MakeVar(const TEmutlsObject* Obj) {
   return Var;
 }
 
-// A thread of the process ends: its block goes (thread_local destructors have run before, in the
-// runtime's own callback, which comes first in the module's list).
+// A thread of the process ends: its block goes. The runtime's thread_local destructors would run
+// after this, on the freed block: a library's thread_local variables have none (ModuleRuntime.h).
 void NTAPI ThreadVarsCallback(PVOID, DWORD Reason, PVOID) {
   if (Reason != DLL_THREAD_DETACH || g_Slot == TLS_OUT_OF_INDEXES) return;
   auto* Block = static_cast<TThreadBlock*>(TlsGetValue(g_Slot));
@@ -236,9 +236,25 @@ bool g_RealUnload = false;
 
 namespace {
 
-// 0: not run; 2: running; 1: done (the threads library's pthread_once_t is a long, 0 at first).
+// 0: not run; 1: done; else running, by the thread of that id (the threads library's
+// pthread_once_t is a long, 0 at first; no thread's id is 0 or 1, Windows numbers them in fours).
 static_assert(std::is_same_v<pthread_once_t, long> && PTHREAD_ONCE_INIT == 0);
-constexpr long kOnceRunning = 2, kOnceDone = 1;
+constexpr long kOnceDone = 1;
+
+// An initialiser that leaves by an exception leaves the once not run, so that the next call runs
+// it again (std::call_once relies on that).
+class TOnceRun {
+public:
+  explicit TOnceRun(volatile long* Once) : FOnce(Once) {}
+  TOnceRun(const TOnceRun&) = delete;
+  TOnceRun& operator=(const TOnceRun&) = delete;
+  ~TOnceRun() { InterlockedExchange(FOnce, FDone ? kOnceDone : 0); }
+  void Done() { FDone = true; }
+
+private:
+  volatile long* FOnce;
+  bool FDone = false;
+};
 
 // A mutex of static storage has no owner to destroy it: its state lives until the module goes.
 constexpr int kMaxStaticMutexes = 64;
@@ -246,13 +262,15 @@ pthread_mutex_t* g_StaticMutexes[kMaxStaticMutexes] = {};
 int g_StaticMutexCount = 0;
 TSpinLock g_StaticMutexesLock;
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
+// The module's image from its DOS header on, of no declared size: its NT headers lie beyond that
+// header, where a declaration of the header's type would end it.
+extern "C" const BYTE __ImageBase[];
 
 bool InThisImage(const void* Address) {
-  const auto* Base = reinterpret_cast<const BYTE*>(&__ImageBase);
-  const auto* Nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(Base + __ImageBase.e_lfanew);
+  const auto* Dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(__ImageBase);
+  const auto* Nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(__ImageBase + Dos->e_lfanew);
   const auto* At = static_cast<const BYTE*>(Address);
-  return At >= Base && At < Base + Nt->OptionalHeader.SizeOfImage;
+  return At >= __ImageBase && At < __ImageBase + Nt->OptionalHeader.SizeOfImage;
 }
 
 }  // namespace
@@ -261,15 +279,20 @@ extern "C" int __real_pthread_mutex_init(pthread_mutex_t* Mutex, const pthread_m
 extern "C" int __real_pthread_mutex_destroy(pthread_mutex_t* Mutex);
 extern "C" void* __real___deregister_frame_info(const void* Begin);
 
+// As the module's function-local statics: another thread waits for the initialiser, the same
+// thread coming back (an initialiser that needs its own once) is a fault and aborts.
 extern "C" int __wrap_pthread_once(volatile long* Once, void (*Init)()) {
+  const long Self = static_cast<long>(GetCurrentThreadId());
   for (;;) {
-    const long State = InterlockedCompareExchange(Once, kOnceRunning, 0);
+    const long State = InterlockedCompareExchange(Once, Self, 0);
     if (State == 0) {
+      TOnceRun Run(Once);
       Init();
-      InterlockedExchange(Once, kOnceDone);
+      Run.Done();
       return 0;
     }
     if (State == kOnceDone) return 0;
+    if (State == Self) std::abort();  // recursive initialisation
     Sleep(0);  // another thread runs the initialiser
   }
 }

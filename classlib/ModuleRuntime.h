@@ -14,6 +14,9 @@
 //   - function-local statics are guarded here (the C++ ABI's __cxa_guard_* functions);
 //   - thread_local variables live in one Win32 TLS slot of the module, each thread's block of
 //     them is freed when the thread ends (a TLS callback), every remaining one at a real unload;
+//     so a library's thread_local variables have no destructor (pointers, numbers; none has one
+//     today): the runtime runs such a destructor after the callback freed the block, on freed
+//     memory, and a thread that ends after the library went blocks the loader;
 //   - locks are TCriticalSection (SyncObjs.h), not std::mutex; no std::call_once, no iostreams in
 //     a library (both reach the threads library's once-objects or its locale start-up);
 // and at a real unload (DLL_PROCESS_DETACH with a null reserved pointer, never at process exit),
@@ -28,8 +31,13 @@
 // link redirects pthread_once, pthread_mutex_init/_destroy and __deregister_frame_info here
 // (--wrap, classlib/CMakeLists.txt): the once is our own, and a mutex in the module's own static
 // storage, which nothing destroys, is destroyed after the tables are deregistered at a real unload.
+// The once keeps the rules of function-local statics: an initialiser that leaves by an exception
+// leaves it not run, so the next call runs it again (std::call_once, which reaches it, needs that),
+// and the same thread coming back while its initialiser runs aborts instead of waiting for itself.
 // The load/free soak test (tests/soak/library_soak_test.cpp) counts heap blocks, handles by type
-// and threads over 200 cycles of every library, in both builds, and fails on growth.
+// and threads over 200 cycles of every library, in both builds, and fails on growth; in each cycle
+// its threads probe throws and makes a static (on i686 also runs a std::call_once) whose first
+// initialiser throws, on four threads at once.
 #pragma once
 
 #include <windows.h>

@@ -18,11 +18,11 @@
 //
 // An exception a plug-in reports is printed as "error <message>" and makes the exit code 1, as does
 // a plug-in that cannot be loaded or has no InitExperts, and an expert that cannot be found or run
-// (each said in words). A core package that is there but cannot be loaded is no missing one: --run
-// of an expert not found says first which and why, as for a plug-in, and first which is missing
-// when one is not there; --list lists what it can, says why on stderr and gives 1. A wrong command
-// line (--run "" among them) gives 2: what was wrong and the usage on stderr; a --project that names
-// no existing file gives 2 with what was wrong alone.
+// (each said in words). A core package that is there but cannot be loaded (a folder of its name
+// among them) is no missing one: --run of an expert not found says first which and why, as for a
+// plug-in, and first which is missing when one is not there; --list lists what it can, says why on
+// stderr and gives 1. A wrong command line (--run "" among them) gives 2: what was wrong and the
+// usage on stderr; a --project that names no existing file gives 2 with what was wrong alone.
 #include <windows.h>
 
 #include <cstdio>
@@ -135,6 +135,7 @@ WORD ImageMachine(const std::string& Path) {
 // library of the other build, Remedy leads to the host's build ("load the plug-in's").
 std::string LoadFailure(const std::string& Path, DWORD Error, const std::string& HostName,
                         const std::string& Remedy) {
+  if (DirectoryExists(Path)) return "it is a folder, not a library";
   if (!FileExists(Path)) return "the file does not exist";
   if (Error == ERROR_BAD_EXE_FORMAT) {
     const WORD Machine = ImageMachine(Path);
@@ -166,7 +167,7 @@ TCorePackages LoadCorePackages(const std::string& Folder, const std::string& Hos
   std::vector<std::string> Failures;
   for (const char* Name : {"CoreIde70.bpl", "CoreIde60.bpl"}) {
     const std::string Path = Folder + Name;
-    if (!FileExists(Path)) {
+    if (!FileExists(Path) && !DirectoryExists(Path)) {  // a folder of its name is a library that does not load
       Core.Missing += (Core.Missing.empty() ? "" : " and ") + std::string(Name);
       continue;
     }

@@ -3,8 +3,9 @@
 # Wine prefix (build/demo) and runs the narrated demo of the product modules as they ship. Exits non-zero when any step does not show what it should.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/setup.sh"
-"$root/tools/build.sh" i686
+source "$root/tools/steps.sh"  # an interrupted demo leaves nothing behind (the session below: its own traps)
+step "$root/tools/setup.sh"
+step "$root/tools/build.sh" i686
 # The demo shows the deliverables as they ship: the i686 builds, under Wine's 32-bit loader.
 "$root/tools/runs-32bit.sh" || { echo "DEMO FAILED: the i686 deliverables cannot run on this machine" >&2; exit 1; }
 # Every run starts from a fresh product state: a new prefix, with nothing of an earlier run in it.

@@ -11,9 +11,16 @@
 #   - links Wine's own fonts, when installed, into the prefix's Fonts folder;
 #   - starts Xvfb on a free display, then a persistent wineserver and wineboot with their output
 #     sent to /dev/null (Wine's services must not inherit the caller's pipes);
-#   - stops everything it started by PID (wineserver -k for the prefix) when the command ends.
-# The command's exit code is returned.
+#   - runs the command as a process group of its own, and stops everything it started when the
+#     command ends or the session is interrupted (TERM, INT, HUP): the command's group, every
+#     process of the prefix (wineserver -k), Xvfb by PID, and waits until they are gone.
+# The command's exit code is returned; an interrupted session ends by the same signal.
 set -euo pipefail
+if [ $# -lt 2 ]; then
+  echo "usage: tools/wine-session.sh <build-dir> <command> [args...]" >&2
+  echo "runs <command> in the build tree's private Wine prefix, with a display of its own" >&2
+  exit 2
+fi
 mkdir -p "$1"; build_dir=$(cd "$1" && pwd); shift
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -89,13 +96,28 @@ apply_window_defaults() {
   "$WINE" regedit /S "$reg" >/dev/null 2>&1 </dev/null
 }
 
-xvfb_pid=""
+xvfb_pid="" command_pid=""
+# Stops what the session started and waits for it: the command's group first, so that it starts
+# nothing more, then every process of the prefix, whatever of the group outlived TERM, the display.
 cleanup() {
+  if [ -n "$command_pid" ]; then
+    kill -TERM -- "-$command_pid" 2>/dev/null || true
+    wait "$command_pid" 2>/dev/null || true
+  fi
   "$WINESERVER" -k >/dev/null 2>&1 || true
   "$WINESERVER" -w >/dev/null 2>&1 || true
+  if [ -n "$command_pid" ]; then kill -KILL -- "-$command_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
 }
+interrupted() {
+  trap - EXIT TERM INT HUP
+  cleanup
+  kill -"$1" $$
+}
 trap cleanup EXIT
+trap 'interrupted TERM' TERM
+trap 'interrupted INT' INT
+trap 'interrupted HUP' HUP
 
 # One Xvfb for the whole run, on a display it picks itself.
 start_xvfb() {
@@ -115,8 +137,11 @@ link_wine_fonts
 "$WINE" wineboot >/dev/null 2>&1 </dev/null || true
 apply_window_defaults
 
+# The command in a session of its own: what it starts stays in its group, for cleanup to stop.
 set +e
-"$@"
+(trap - INT QUIT; exec setsid -w "$@") <&0 &  # Ctrl-C as usual, not ignored as in a background job
+command_pid=$!
+wait "$command_pid"
 rc=$?
 set -e
 exit $rc

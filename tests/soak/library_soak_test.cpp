@@ -2,7 +2,8 @@
 // do it: each cycle loads the library, runs it a little (its units start) and frees it. After a
 // warm-up, 200 cycles may leave no heap blocks (beyond the system's own slack), no handle of any
 // type and no thread behind. The libraries come from the command line (tests/soak/CMakeLists.txt
-// lists them); what runs a library is chosen by its exports.
+// lists them); what runs a library is chosen by its exports. The threads probe runs on several
+// threads at once.
 #include <windows.h>
 #include <objbase.h>
 
@@ -27,6 +28,45 @@ constexpr size_t kHeapSlack = 16;  // the loader's and the heap's own bookkeepin
 
 void __stdcall IgnoreScriptInfo(LPCSTR, LPCSTR, LPCSTR, LPCSTR, LPCSTR, int) {}
 
+// The threads probe's work, on kThreads threads let go at once; each must end within kThreadsDeadline
+// (a once or a static that waits for ever fails the test instead of hanging it) and report 0.
+constexpr int kThreads = 4;
+constexpr DWORD kThreadsDeadline = 20000;
+using TThreadsWork = int(WINAPI*)(int);
+struct TThreadsRun {
+  TThreadsWork Work;
+  HANDLE Go;
+  int Thread;
+  int Result = -1;
+};
+
+DWORD WINAPI RunThreadsWork(void* Param) {
+  auto* Run = static_cast<TThreadsRun*>(Param);
+  WaitForSingleObject(Run->Go, INFINITE);
+  Run->Result = Run->Work(Run->Thread);
+  return 0;
+}
+
+void RunOnThreads(TThreadsWork Work) {
+  HANDLE Go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  static TThreadsRun Runs[kThreads];  // threads that outlive a timeout still write to it
+  HANDLE Threads[kThreads];
+  for (int T = 0; T < kThreads; ++T) {
+    Runs[T] = TThreadsRun{Work, Go, T};
+    Threads[T] = CreateThread(nullptr, 0, &RunThreadsWork, &Runs[T], 0, nullptr);
+    ASSERT_NE(Threads[T], nullptr);
+  }
+  SetEvent(Go);
+  // On a timeout the threads stay in the library: the caller must not free it (a fatal failure).
+  ASSERT_EQ(WaitForMultipleObjects(kThreads, Threads, TRUE, kThreadsDeadline), WAIT_OBJECT_0)
+      << "the threads probe's threads did not end: a once or a static waits for ever";
+  for (int T = 0; T < kThreads; ++T) {
+    CloseHandle(Threads[T]);
+    EXPECT_EQ(Runs[T].Result, 0) << "thread " << T;
+  }
+  CloseHandle(Go);
+}
+
 // Runs one loaded library through the exports it has.
 void Exercise(HMODULE Library, const TempTree& Scratch) {
   using TNoArgs = HRESULT(WINAPI*)();
@@ -38,6 +78,7 @@ void Exercise(HMODULE Library, const TempTree& Scratch) {
   if (auto Cursor = reinterpret_cast<TCursor>(GetProcAddress(Library, "lxProbeLibraryCursor"))) Cursor(-20);
   using TInitExperts = void(WINAPI*)();
   if (auto InitExperts = reinterpret_cast<TInitExperts>(GetProcAddress(Library, "InitExperts"))) InitExperts();
+  if (auto Work = reinterpret_cast<TThreadsWork>(GetProcAddress(Library, "SoakThreadsWork"))) RunOnThreads(Work);
   if (auto ScriptInfo = reinterpret_cast<TVDGetScriptInfo>(GetProcAddress(Library, "VDGetScriptInfo"))) {
     static const std::string Script = Scratch.File("soak.vds", "@Author=A\r\n@Codes=24,7\r\n");
     TScriptInfoRequest Request{};
@@ -64,7 +105,7 @@ constexpr char kUnloadLibraryExport[] = "IdeUnloadLibrary@4";  // stdcall, decor
 void Cycle(const std::string& Path, const TempTree& Scratch) {
   HMODULE Library = LoadLibraryA(Path.c_str());
   ASSERT_NE(Library, nullptr) << Path;
-  Exercise(Library, Scratch);
+  ASSERT_NO_FATAL_FAILURE(Exercise(Library, Scratch));
   using TUnloadLibrary = BOOL(__stdcall*)(HMODULE);
   auto Unload = reinterpret_cast<TUnloadLibrary>(GetProcAddress(IdeDesign(), kUnloadLibraryExport));
   const bool Plugin = GetProcAddress(Library, "InitExperts") != nullptr;

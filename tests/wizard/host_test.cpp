@@ -35,6 +35,8 @@ public:
   }
   // Puts a library into the folder under the name given.
   void Add(const std::string& UnixPath, const std::string& Name) const { Copy(UnixPath, FTree.Path(Name)); }
+  // Puts a folder where a library would be.
+  void AddFolder(const std::string& Name) const { FTree.Dir(Name); }
   // Runs the host in its own folder.
   TProgramRun Run(const std::string& Arguments) const {
     return RunProgram("\"" + FExe + "\" " + Arguments, FTree.Root());
@@ -176,6 +178,7 @@ TEST(IdeHost, APluginThatCannotBeLoadedOrHasNoInitExpertsEndsInOneErrorInWords) 
   TempTree Folder;
   const std::pair<std::string, std::string> Cases[] = {
       {Folder.Path("missing.dll"), "the file does not exist"},
+      {ExcludeTrailingBackslash(Folder.Dir("folder.dll")), "it is a folder, not a library"},
       {Folder.File("notes.dll", "no library"), "it is not a DLL for this " THIS_BUILD " ide-host.exe"},
       {WindowsPathOfUnix(OTHER_ARCH_LIBRARY), "it is a " OTHER_BUILD " library and this ide-host.exe is the "
                                               THIS_BUILD " build: load the plug-in's " THIS_BUILD " build"}};
@@ -279,6 +282,22 @@ TEST(IdeHost, RunOfAnExpertWhoseCorePackageCannotBeLoadedOrIsMissingWhileTheOthe
   EXPECT_EQ(Missing.Lines, std::vector<std::string>{"error\tthe IDE's core package CoreIde70.bpl is missing (not "
                                                     "beside ide-host.exe), and the one loaded has no expert named "
                                                     "\"ShellExtension Module\""});
+}
+
+// A folder of a core package's name is no missing package: it is named, and the list fails.
+TEST(IdeHost, AFolderWhereACorePackageShouldBeIsNamedAndFailsTheList) {
+  const std::pair<std::string, const char*> Cases[] = {{"CoreIde70.bpl", CORE_IDE60_BPL},
+                                                       {"CoreIde60.bpl", CORE_IDE70_BPL}};
+  for (const auto& [Folder, Other] : Cases) {
+    THostFolder Host("ide-host.exe", false);
+    Host.AddFolder(Folder);
+    Host.Add(Other, Folder == "CoreIde70.bpl" ? "CoreIde60.bpl" : "CoreIde70.bpl");
+    const TProgramRun Run = Host.Run(Plugin(PLUGIN_D7) + " --list");
+    EXPECT_EQ(Run.ExitCode, 1u) << Folder;
+    ASSERT_FALSE(Run.Lines.empty()) << Folder;
+    EXPECT_EQ(Run.Lines[0], "error\tthe IDE's core package cannot be loaded (" + Folder +
+                                " beside ide-host.exe: it is a folder, not a library)");
+  }
 }
 
 TEST(IdeHost, ListWithACorePackageThatCannotBeLoadedListsTheRestAndFails) {

@@ -1,0 +1,34 @@
+// The module runtime's once (i686, where the link redirects the threads library's pthread_once to
+// it): an initialiser that needs its own once stops the program as a function-local static does,
+// instead of waiting for itself. Its rerun after an exception, on several threads at once, is
+// tested by the load/free soak's threads probe (tests/soak/threads_probe_dll.cpp).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+
+#include "tests/support/RunProgram.h"
+
+namespace {
+
+#if defined(__i386__)
+// Run by the test below in a process of its own: it aborts.
+TEST(ModuleRuntime, DISABLED_OnceEnteredAgainByItsInitialiser) {
+  static std::once_flag Once;
+  std::call_once(Once, [] { std::call_once(Once, [] {}); });
+}
+
+TEST(ModuleRuntime, AOnceEnteredAgainByItsOwnInitialiserAborts) {
+  char Program[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(nullptr, Program, MAX_PATH), 0u);
+  const TProgramRun Run = RunProgram(std::string("\"") + Program +
+                                         "\" --gtest_also_run_disabled_tests"
+                                         " --gtest_filter=ModuleRuntime.DISABLED_OnceEnteredAgainByItsInitialiser",
+                                     std::string(), 20000);
+  EXPECT_EQ(Run.ExitCode, 3u) << "abort's exit code (99: it waited for itself until the deadline)\n" << Run.Text();
+}
+#endif
+
+}  // namespace
