@@ -75,12 +75,10 @@ bool SameFile(const std::string& FullName, const std::string& OtherFullName) {
   return File && OtherFile ? *File == *OtherFile : AnsiSameText(FullName, OtherFullName);
 }
 
-// The full name of the file a name opens on a disk as the system resolves the name (separators,
-// "." and "..", trailing dots and blanks), ending in the file's own long name as its folder lists it
-// (also for a short name, in a "\\?\" name too); "" for no such file.
-std::string ResolvedFileName(const std::string& Name) {
-  if (!DiskFileIdentity(Name)) return {};
-  const std::string Full = FullFileName(Name), Own = ExtractFileName(Full);
+// A full name, ending in the file's own long name as its folder lists it (also for a short name,
+// in a "\\?\" name too); as it is when the folder lists no such file.
+std::string LongFullName(const std::string& Full) {
+  const std::string Own = ExtractFileName(Full);
   WIN32_FIND_DATAA Entry;
   ScopedFindHandle Find(FindFirstFileA(Full.c_str(), &Entry));
   // The entry found is the file's own: the name given is its long or its short name.
@@ -89,20 +87,23 @@ std::string ResolvedFileName(const std::string& Name) {
   return Full;
 }
 
-// Whether the file can be read as ExtractIconA reads it: ERROR_SUCCESS, or the system's error. The
-// system opens it sharing only reading, which fails while another program holds it without sharing
-// or writes it. Container tells whether its head could be that of a file holding icons.
+// The full name of the file a name opens on a disk as the system resolves the name (separators,
+// "." and "..", trailing dots and blanks), ending in its long name; "" for no such file.
+std::string ResolvedFileName(const std::string& Name) {
+  return DiskFileIdentity(Name) ? LongFullName(FullFileName(Name)) : std::string();
+}
+
+// Whether the file can be read as ExtractIconA reads it, sharing only reading (which fails while
+// another program holds it without sharing or writes it): ERROR_SUCCESS, or the system's error.
+// Container tells whether its head could be that of a file holding icons.
 DWORD IconFileReadError(const std::string& FileName, bool& Container) {
-  ScopedFileHandle File(CreateFileA(FileName.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    0, nullptr));
+  ScopedFileHandle File(
+      CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   uint8_t Head[4] = {};
   DWORD Read = 0;
   if (!File || !ReadFile(File.get(), Head, sizeof Head, &Read, nullptr)) return GetLastError();
   Container = IsIconContainerHead(Head, Read);
-  ScopedFileHandle AsTheSystemReads(
-      CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  return AsTheSystemReads ? ERROR_SUCCESS : GetLastError();
+  return ERROR_SUCCESS;
 }
 
 // The current directory when it was made, again when it goes.
@@ -173,8 +174,7 @@ void TNxShellFolderDefaultIcon::LoadIconsOnce() {
     FReselectIndex = -1;
   else if (SelectedIconIndex() >= 0)
     FReselectIndex = SelectedIconIndex();
-  FListedFileName = ResolvedFileName(FileName);
-  if (FListedFileName.empty()) FListedFileName = FTriedFileName;
+  FListedFileName = LongFullName(FTriedFileName);
   lvFileIcons->Items()->Clear();
   ImageList->Clear();
   for (UINT Index = 0;; ++Index) {
