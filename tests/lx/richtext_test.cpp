@@ -258,6 +258,21 @@ TEST(Layout, MeasuringWorkGrowsWithTheTextNotWithItsSquare) {
 
 // ---- Drawing ------------------------------------------------------------------------------------
 
+// The faces this machine has (Wine's own: TrueType, raster and symbol faces; the host's), by name.
+int CALLBACK AddFace(const LOGFONTA* Font, const TEXTMETRICA*, DWORD, LPARAM Faces) {
+  if (Font->lfFaceName[0] != '@') reinterpret_cast<std::set<std::string>*>(Faces)->insert(Font->lfFaceName);
+  return 1;
+}
+std::vector<std::string> InstalledFaces() {
+  std::set<std::string> Faces;
+  HDC DC = CreateCompatibleDC(nullptr);
+  LOGFONTA Any{};
+  Any.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExA(DC, &Any, AddFace, reinterpret_cast<LPARAM>(&Faces), 0);
+  DeleteDC(DC);
+  return {Faces.begin(), Faces.end()};
+}
+
 class DrawRichTextTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -349,6 +364,19 @@ protected:
       Same = Same && Ends[0] == Ends[1];
     }
     return Known[Key] = Same;
+  }
+
+  // Check(Face, Height) with Font set to every face of the machine at -8 to -40, but where
+  // DrawnAtItsExtents is false.
+  template <class TCheck>
+  void ForEachFaceAndSize(TCheck Check) {
+    for (const std::string& Face : InstalledFaces()) {
+      Font->SetName(Face);
+      for (int Height = -8; Height >= -40; --Height) {
+        Font->SetHeight(Height);
+        if (DrawnAtItsExtents()) Check(Face, Height);
+      }
+    }
   }
 
   int RedInk() {
@@ -530,21 +558,6 @@ TEST_F(DrawRichTextTest, AStyleOverSeveralLinesKeepsEveryLineInsideTheRightMargi
   }
 }
 
-// The faces this machine has (Wine's own: TrueType, raster and symbol faces; the host's), by name.
-int CALLBACK AddFace(const LOGFONTA* Font, const TEXTMETRICA*, DWORD, LPARAM Faces) {
-  if (Font->lfFaceName[0] != '@') reinterpret_cast<std::set<std::string>*>(Faces)->insert(Font->lfFaceName);
-  return 1;
-}
-std::vector<std::string> InstalledFaces() {
-  std::set<std::string> Faces;
-  HDC DC = CreateCompatibleDC(nullptr);
-  LOGFONTA Any{};
-  Any.lfCharSet = DEFAULT_CHARSET;
-  EnumFontFamiliesExA(DC, &Any, AddFace, reinterpret_cast<LPARAM>(&Faces), 0);
-  DeleteDC(DC);
-  return {Faces.begin(), Faces.end()};
-}
-
 // Words in every style a tag sets, with glyphs that hang past their advance (an italic f, j or
 // ")"), whose outline's box is wider than their ink, or whose line runs under a trailing blank.
 struct TGridWord {
@@ -578,11 +591,7 @@ std::string GridLine(size_t From, size_t To) {
 TEST_F(DrawRichTextTest, ALineIsMeasuredToItsAdvanceOrItsInkInEveryFaceAndSize) {
   const int MarginH = 12;
   int Checked = 0;
-  for (const std::string& Face : InstalledFaces()) {
-    Font->SetName(Face);
-    for (int Height = -8; Height >= -40; --Height) {
-      Font->SetHeight(Height);
-      if (!DrawnAtItsExtents()) continue;
+  ForEachFaceAndSize([&](const std::string& Face, int Height) {
       for (size_t To = 0; To < std::size(kGridWords); ++To)
         for (size_t From = To >= 1 ? To - 1 : 0; From <= To; ++From) {
           const std::string Line = GridLine(From, To);
@@ -601,8 +610,7 @@ TEST_F(DrawRichTextTest, ALineIsMeasuredToItsAdvanceOrItsInkInEveryFaceAndSize) 
           EXPECT_LE(Measured, std::max(Advance, Ink) + 1) << Where;
           ++Checked;
         }
-    }
-  }
+  });
   EXPECT_GT(Checked, 1000);
 }
 
@@ -619,11 +627,7 @@ TEST_F(DrawRichTextTest, WrappedLinesStayBetweenTheMarginsInEveryFaceSizeAndAlig
   A.WordWrap = true;
   A.MarginH = MarginH;
   int Layouts = 0;
-  for (const std::string& Face : InstalledFaces()) {
-    Font->SetName(Face);
-    for (int Height = -8; Height >= -40; --Height) {
-      Font->SetHeight(Height);
-      if (!DrawnAtItsExtents()) continue;
+  ForEachFaceAndSize([&](const std::string& Face, int Height) {
       int Widest = 0;  // the widest word's right end as measured
       for (size_t I = 0; I < std::size(kGridWords); ++I)
         Widest = std::max(Widest, WidestRichTextLine(GridLine(I, I), Font.get(), false, '[', ']', MarginH));
@@ -646,8 +650,7 @@ TEST_F(DrawRichTextTest, WrappedLinesStayBetweenTheMarginsInEveryFaceSizeAndAlig
           ++Layouts;
         }
       }
-    }
-  }
+  });
   EXPECT_GT(Layouts, 1000);
 }
 
