@@ -8,6 +8,7 @@
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
 #include "tests/controls/ControlsTestSupport.h"
+#include "tests/support/ShapingCaches.h"
 
 using namespace testsupport;
 
@@ -369,6 +370,11 @@ TEST(Threads, EachUIThreadMakesAndFindsItsOwnControls) {
       *Ok = *Ok && Edit->Text() == Text;
     }
   };
+  // The fonts the workers' edits shape text with are held here first (ShapingCaches.h says why).
+  TObjectPtr<TForm> Like(TForm::Create(nullptr));
+  TEdit::Create(Like.get())->SetParent(Like.get());
+  const TShapingCaches Caches(Like->Handle());
+  ASSERT_GE(Caches.Count(), 2u);
   bool Ok1 = false, Ok2 = false;
   std::thread T1(Worker, 1, &Ok1), T2(Worker, 2, &Ok2);
   T1.join();

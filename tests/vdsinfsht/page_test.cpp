@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ShapingCaches.h"
 #include "tests/vdsinfsht/PageHarness.h"
 #include "tests/vdsinfsht/VdsTestSupport.h"
 #include "tests/vdsinfsht/Watchdog.h"
@@ -152,6 +153,11 @@ TEST_F(ScriptInfoPage, TwoSheetsOnTwoThreadsAtOnceEachShowTheirOwnFile) {
     ScriptSheet sheet(server_, {File});
     View = sheet.Read();
   };
+  // The fonts the pages' edits shape text with are held here first (ShapingCaches.h says why).
+  ScriptSheet like(server_, {first});
+  const TShapingCaches caches(like.Sheet);
+  ASSERT_GE(caches.Count(), 2u);
+  like.Close();
   std::thread ta(show, first, std::ref(a));
   std::thread tb(show, second, std::ref(b));
   ta.join();
