@@ -18,8 +18,7 @@
 class TShapingCaches {
 public:
   // The fonts of Root and of every window below it, and the system font (what an edit control
-  // shapes with before it is given a font). Root must live on the calling thread or be gone by the
-  // time the threads start; the caches outlive its fonts (they keep the font's description).
+  // shapes with before it is given a font). Root may go at once: a cache keeps its font's description.
   explicit TShapingCaches(HWND Root) {
     std::vector<HFONT> Fonts{static_cast<HFONT>(GetStockObject(SYSTEM_FONT))};
     AddFontOf(Root, reinterpret_cast<LPARAM>(&Fonts));
