@@ -14,6 +14,10 @@
 #   - runs the command as a process group of its own, and stops everything it started when the
 #     command ends or the session is interrupted (TERM, INT, HUP): the command's group, every
 #     process of the prefix (wineserver -k), Xvfb by PID, and waits until they are gone.
+# One session at a time owns a tree's prefix: a second one on the same tree says so and waits until
+# the first has ended, so that no session ever stops what another one started. A Wine server that
+# a killed session left running is stopped before the session starts its own. VD_FRESH_PREFIX=1
+# makes the prefix anew once the session owns it (the demo starts every run so).
 # The command's exit code is returned; an interrupted session ends by the same signal.
 set -euo pipefail
 if [ $# -lt 2 ]; then
@@ -43,6 +47,15 @@ esac
 # Either server serves both loaders; the wine loaders start this one too when they need a server.
 export WINESERVER=/usr/lib/wine/wineserver64
 fixtures="$build_dir/fixtures"
+
+# The tree's prefix belongs to one session at a time. The lock lives as long as this script's open
+# descriptor 9; what the session starts runs with it closed (see below), so a program that outlives
+# a killed session never keeps the next one waiting.
+exec 9>>"$build_dir/wine-session.lock"
+if ! flock -n 9; then
+  echo "[wine] another session runs in $build_dir; waiting until it has ended" >&2
+  flock 9
+fi
 
 prepare_prefix() {
   [ -f "$WINEPREFIX/.vd-ready" ] && [ "$(cat "$WINEPREFIX/.vd-ready")" = "$WINEARCH" ] && return 0
@@ -96,7 +109,7 @@ apply_window_defaults() {
   "$WINE" regedit /S "$reg" >/dev/null 2>&1 </dev/null
 }
 
-xvfb_pid="" command_pid=""
+xvfb_pid="" xvfb_fifo="" command_pid=""
 # Stops what the session started and waits for it: the command's group first, so that it starts
 # nothing more, then every process of the prefix, whatever of the group outlived TERM, the display.
 cleanup() {
@@ -108,6 +121,7 @@ cleanup() {
   "$WINESERVER" -w >/dev/null 2>&1 || true
   if [ -n "$command_pid" ]; then kill -KILL -- "-$command_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_fifo" ]; then rm -f "$xvfb_fifo"; fi
 }
 interrupted() {
   trap - EXIT TERM INT HUP
@@ -121,26 +135,39 @@ trap 'interrupted HUP' HUP
 
 # One Xvfb for the whole run, on a display it picks itself.
 start_xvfb() {
-  local fifo; fifo=$(mktemp -u); mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 </dev/null &
+  xvfb_fifo=$(mktemp -u); mkfifo "$xvfb_fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_fifo" >/dev/null 2>&1 </dev/null &
   xvfb_pid=$!
-  local disp; read -r -t 20 disp <"$fifo" || { echo "[wine] Xvfb did not start" >&2; exit 1; }
-  rm -f "$fifo"
+  local disp; read -r -t 20 disp <"$xvfb_fifo" || { echo "[wine] Xvfb did not start" >&2; exit 1; }
+  rm -f "$xvfb_fifo"; xvfb_fifo=""
   export DISPLAY=":$disp"
 }
 
-# A wineserver started without a display keeps failing window creation, so the display comes first.
-start_xvfb
-prepare_prefix
-link_wine_fonts
-"$WINESERVER" -p >/dev/null 2>&1 </dev/null
-"$WINE" wineboot >/dev/null 2>&1 </dev/null || true
-apply_window_defaults
+# A server still running for the prefix belongs to a session that was killed (a live one would hold
+# the lock): its programs are orphans, so it is stopped, and this session starts its own.
+replace_left_server() {
+  "$WINESERVER" -k >/dev/null 2>&1 || return 0
+  echo "[wine] stopped the Wine server a killed session left running for $WINEPREFIX" >&2
+  "$WINESERVER" -w >/dev/null 2>&1 || true
+}
 
-# The command in a session of its own: what it starts stays in its group, for cleanup to stop.
+# Everything below runs with the lock's descriptor closed (bash keeps its own copy of it).
+{
+  replace_left_server
+  if [ "${VD_FRESH_PREFIX:-}" = 1 ]; then rm -rf "$WINEPREFIX"; fi
+  # A wineserver started without a display keeps failing window creation, so the display comes first.
+  start_xvfb
+  prepare_prefix
+  link_wine_fonts
+  "$WINESERVER" -p >/dev/null 2>&1 </dev/null || { echo "[wine] the Wine server for $WINEPREFIX did not start" >&2; exit 1; }
+  "$WINE" wineboot >/dev/null 2>&1 </dev/null || true
+  apply_window_defaults
+
+  # The command in a session of its own: what it starts stays in its group, for cleanup to stop.
+  (trap - INT QUIT; exec setsid -w "$@") <&0 &  # Ctrl-C as usual, not ignored as in a background job
+  command_pid=$!
+} 9>&-
 set +e
-(trap - INT QUIT; exec setsid -w "$@") <&0 &  # Ctrl-C as usual, not ignored as in a background job
-command_pid=$!
 wait "$command_pid"
 rc=$?
 set -e
