@@ -6,6 +6,7 @@
 # error" alone does not tell a kernel without 32-bit support from a damaged or foreign loader: a
 # sound i386 program of our own decides which.
 loader=${1:-/usr/lib/wine/wine}
+case $loader in */*) ;; *) loader=./$loader ;; esac  # a file's name, never a command looked up in PATH
 [ -x "$loader" ] || { echo "Wine's 32-bit loader $loader is not installed (tools/setup.sh installs wine32:i386)" >&2; exit 2; }
 out=$("$loader" --version 2>&1 </dev/null)
 rc=$?

@@ -10,7 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/steps.sh"
-step "$root/tools/setup.sh"
+terminal_step "$root/tools/setup.sh"  # sudo may ask for a password on the terminal
 step "$root/tools/build.sh" i686 x86_64
 
 failed=()
