@@ -185,10 +185,10 @@ TEST(Layout, WrapsAfterTheLastBlankThatFitsKeepingTheBlank) {
 }
 
 TEST(Layout, OverlongWordsStandAlone) {
-  // One word too wide: one line, and it does not count as the widest.
-  TRichLayout One = LayoutRichText("abcdefghij", true, 5, 0, taLeftJustify, CharMeasure(0));
+  // One word too wide: one line, which counts as the widest up to WrapWidth - MarginH.
+  TRichLayout One = LayoutRichText("abcdefghij", true, 7, 2, taLeftJustify, CharMeasure(2));
   EXPECT_EQ(One.Lines, (Lines{"abcdefghij"}));
-  EXPECT_EQ(One.Widest, 0);
+  EXPECT_EQ(One.Widest, 5);
   // After an earlier cut the long word is a line of its own and wrapping goes on behind it.
   TRichLayout After = LayoutRichText("ab cdefghij kl mn", true, 5, 0, taLeftJustify, CharMeasure(0));
   EXPECT_EQ(After.Lines, (Lines{"ab ", "cdefghij ", "kl mn"}));
