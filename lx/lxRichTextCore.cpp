@@ -379,10 +379,11 @@ private:
           return Take(I);
         }
       }
-      // Not even the first end fits: an over-long line, which does not count as the widest.
+      // Not even the first end fits: an over-long line. It counts as the widest up to the limit, so
+      // that an auto-width bitmap shows of it what one of WrapWidth shows.
       FEnds.Available(1);
-      std::optional<int> Width;
-      if (B.FAlignment != taLeftJustify) Width = WidthTo(FEnds[0].Cut);
+      const int Width = WidthTo(FEnds[0].Cut);
+      B.FLayout.Widest = std::max(B.FLayout.Widest, std::min(Width, B.FLimit));
       return {FEnds[0].End, Width};
     }
 

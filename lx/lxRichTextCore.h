@@ -75,7 +75,7 @@ std::vector<TAccelPiece> SplitAccelPieces(const std::string& Piece);
 struct TRichLayout {
   std::vector<std::string> Lines;
   std::vector<int> Widths;  // only when the alignment is not left
-  int Widest = 0;           // widest right end of the lines the wrapping measured as fitting
+  int Widest = 0;           // widest right end of the wrapped lines (an over-long one's up to WrapWidth - MarginH)
 };
 // Right end (from MarginH on) of a line as drawn from the state From.
 using TMeasureLine = std::function<int(const std::string& Line, const TRichState& From)>;

@@ -29,7 +29,9 @@ class TlxFormHelp;  // the form-help component
 //                     when both coordinates are non-zero (Origin then becomes Position)
 //   Color/ShadowColor background and drop-shadow colours
 //   PlainText         tags are drawn as text
-//   AutoWidth         (left alignment) the bitmap is as wide as the widest wrapped line
+//   AutoWidth         (left alignment) the bitmap is as wide as the widest wrapped line; an
+//                     over-long one (a word too wide) counts up to WrapWidth, so no ink is cut
+//                     that WrapWidth shows
 //   WordWrap          lines are wrapped at WrapWidth (less the margins); WrapWidth < 0 draws nothing
 //   Border/Shadow     a frame and a checkered drop shadow 6 pixels wide
 //   Emboss            the text twice, raised, in the button highlight and shadow colours

@@ -46,13 +46,15 @@ inline TRichLayout LayoutLongestFirst(const std::string& Text, bool WordWrap, in
       std::string Candidate = Rest;
       bool Cut = false;
       for (;;) {
-        int End = MeasureForWrap(Candidate);
-        if (End <= WrapWidth - MarginH) {
-          Layout.Widest = std::max(Layout.Widest, End);
+        const int End = MeasureForWrap(Candidate);
+        const size_t Blank =
+            Candidate.size() >= 2 ? Candidate.find_last_of(' ', Candidate.size() - 2) : std::string::npos;
+        // The line is the candidate when it fits or has no blank to cut at (one word too wide: an
+        // over-long line, which counts up to the limit).
+        if (End <= WrapWidth - MarginH || Blank == std::string::npos || Blank == 0) {
+          Layout.Widest = std::max(Layout.Widest, std::min(End, WrapWidth - MarginH));
           break;
         }
-        size_t Blank = Candidate.size() >= 2 ? Candidate.find_last_of(' ', Candidate.size() - 2) : std::string::npos;
-        if (Blank == std::string::npos || Blank == 0) break;  // one word too wide: an over-long line
         Candidate.resize(Blank + 1);
         Cut = true;
       }

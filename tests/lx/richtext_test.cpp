@@ -1,6 +1,7 @@
 // Tagged rich text: the tag table and stripping, tag scanning and styles, paragraphs and word wrap
 // with a fixed-width measure; then drawing into bitmaps, where sizes come from the same font's
-// metrics, frames and shadows are checked pixel for pixel, and text by where its colours land.
+// metrics, frames and shadows are checked pixel for pixel, and text by where its colours land or
+// against another drawing of the same layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,10 +186,10 @@ TEST(Layout, WrapsAfterTheLastBlankThatFitsKeepingTheBlank) {
 }
 
 TEST(Layout, OverlongWordsStandAlone) {
-  // One word too wide: one line, and it does not count as the widest.
-  TRichLayout One = LayoutRichText("abcdefghij", true, 5, 0, taLeftJustify, CharMeasure(0));
+  // One word too wide: one line, which counts as the widest up to WrapWidth - MarginH.
+  TRichLayout One = LayoutRichText("abcdefghij", true, 7, 2, taLeftJustify, CharMeasure(2));
   EXPECT_EQ(One.Lines, (Lines{"abcdefghij"}));
-  EXPECT_EQ(One.Widest, 0);
+  EXPECT_EQ(One.Widest, 5);
   // After an earlier cut the long word is a line of its own and wrapping goes on behind it.
   TRichLayout After = LayoutRichText("ab cdefghij kl mn", true, 5, 0, taLeftJustify, CharMeasure(0));
   EXPECT_EQ(After.Lines, (Lines{"ab ", "cdefghij ", "kl mn"}));
@@ -316,18 +317,25 @@ protected:
     return A;
   }
 
-  // The columns that hold any pixel other than the background, as [first, last] (-1 for none),
-  // from one read of the bitmap's pixels.
-  std::pair<int, int> InkColumns() { return InkColumnsOf(Bitmap.get()); }
-  static std::pair<int, int> InkColumnsOf(TBitmap* B) {
+  // The bitmap's pixels (0x00RRGGBB, top row first), from one read.
+  static std::vector<uint32_t> PixelsOf(TBitmap* B) {
     const int W = B->Width(), H = B->Height();
-    if (W <= 0 || H <= 0) return {-1, -1};
+    if (W <= 0 || H <= 0) return {};
     std::vector<uint32_t> Pixels(static_cast<size_t>(W) * H);
     BITMAPINFO Info{};
     Info.bmiHeader = {sizeof(BITMAPINFOHEADER), W, -H, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     HDC Screen = GetDC(nullptr);
     GetDIBits(Screen, B->Handle(), 0, H, Pixels.data(), &Info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, Screen);
+    return Pixels;
+  }
+
+  // The columns that hold any pixel other than the background, as [first, last] (-1 for none).
+  std::pair<int, int> InkColumns() { return InkColumnsOf(Bitmap.get()); }
+  static std::pair<int, int> InkColumnsOf(TBitmap* B) {
+    const int W = B->Width(), H = B->Height();
+    const std::vector<uint32_t> Pixels = PixelsOf(B);
+    if (Pixels.empty()) return {-1, -1};
     int First = -1, Last = -1;
     for (int Y = 0; Y < H; ++Y)
       for (int X = 0; X < W; ++X)
@@ -366,13 +374,15 @@ protected:
     return Known[Key] = Same;
   }
 
-  // Check(Face, Height) with Font set to every face of the machine at -8 to -40, but where
-  // DrawnAtItsExtents is false.
+  // Check(Face, Height) with Font set to every face of the machine at -8 to -40 (or the heights
+  // given), but where DrawnAtItsExtents is false.
   template <class TCheck>
-  void ForEachFaceAndSize(TCheck Check) {
+  void ForEachFaceAndSize(TCheck Check, std::vector<int> Heights = {}) {
+    if (Heights.empty())
+      for (int Height = -8; Height >= -40; --Height) Heights.push_back(Height);
     for (const std::string& Face : InstalledFaces()) {
       Font->SetName(Face);
-      for (int Height = -8; Height >= -40; --Height) {
+      for (int Height : Heights) {
         Font->SetHeight(Height);
         if (DrawnAtItsExtents()) Check(Face, Height);
       }
@@ -652,6 +662,67 @@ TEST_F(DrawRichTextTest, WrappedLinesStayBetweenTheMarginsInEveryFaceSizeAndAlig
       }
   });
   EXPECT_GT(Layouts, 1000);
+}
+
+// With AutoWidth the bitmap shows every pixel the same layout shows at WrapWidth: an over-long line
+// (a word, or its ink, wider than WrapWidth - 2 x MarginH) counts up to WrapWidth - MarginH, and
+// Size.x is that right end; a text whose lines all fit is as wide as its widest line's right end
+// (by the plain longest-first wrap over the same measure) plus MarginH. The rich label, whose
+// AutoWidth is its WordWrap, cut such a word. Every face of the machine at three sizes (but where
+// DrawnAtItsExtents is false), plain, bold and italic, the long word first, in the middle and
+// last, wrap widths by the pixel from 32 below the narrowest that fits it to 8 past.
+TEST_F(DrawRichTextTest, AutoWidthShowsAllThatWrapWidthShows) {
+  const int MarginH = 12;
+  const std::string Texts[] = {"underlined fly leaf)", "fly underlined leaf)", "fly leaf) underlined"};
+  const TRichWrapRules Rules{true, '[', ']', false, {}};
+  int Layouts = 0, OverLong = 0;
+  ForEachFaceAndSize(
+      [&](const std::string& Face, int Height) {
+        for (const std::string Tag : {"[]", "[B]", "[I]"}) {
+          // A line's right end as wrapping measures it, in the style of the text's tag.
+          const TMeasureLine Measure = [&](const std::string& Line, const TRichState&) {
+            return WidestRichTextLine(Tag + Line, Font.get(), false, '[', ']', MarginH);
+          };
+          const int LongFits = Measure("underlined", {}) + MarginH;  // where the widest word fits
+          for (const std::string& Words : Texts) {
+            TArgs A = Text(Tag + Words);
+            A.WordWrap = true;
+            A.MarginH = MarginH;
+            for (int Step = -32; Step <= 8; ++Step) {
+              A.WrapWidth = LongFits + Step;
+              const std::string Where = Face + " " + std::to_string(Height) + " \"" + A.Text + "\" WrapWidth " +
+                                        std::to_string(A.WrapWidth);
+              A.AutoWidth = false;
+              Draw(A);
+              const int Ink = InkColumns().second + 1, FullH = Bitmap->Height();
+              const std::vector<uint32_t> Full = PixelsOf(Bitmap.get());
+              A.AutoWidth = true;
+              const TPoint Size = Draw(A);
+              const int W = Bitmap->Width(), H = Bitmap->Height();
+              ASSERT_GE(W, Ink) << Where;
+              ASSERT_LE(W, A.WrapWidth) << Where;
+              ASSERT_EQ(Size.x + MarginH, W) << Where;
+              ASSERT_EQ(H, FullH) << Where;
+              const std::vector<uint32_t> Auto = PixelsOf(Bitmap.get());
+              for (int Y = 0; Y < H; ++Y)
+                ASSERT_TRUE(std::equal(Auto.begin() + Y * W, Auto.begin() + (Y + 1) * W,
+                                       Full.begin() + Y * A.WrapWidth))
+                    << Where << " row " << Y;
+              if (Step < 0) {
+                ++OverLong;
+              } else {
+                const TRichLayout Plain = lxrichtext_reference::LayoutLongestFirst(
+                    A.Text, true, A.WrapWidth, MarginH, taLeftJustify, Measure, Rules);
+                ASSERT_EQ(W, Plain.Widest + MarginH) << Where;
+              }
+              ++Layouts;
+            }
+          }
+        }
+      },
+      {-11, -20, -33});
+  EXPECT_GT(OverLong, 5000);
+  EXPECT_GT(Layouts - OverLong, 1500);
 }
 
 TEST_F(DrawRichTextTest, EmbossAndAcceleratorCharacters) {
