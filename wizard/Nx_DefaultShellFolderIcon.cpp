@@ -75,22 +75,27 @@ bool SameFile(const std::string& FullName, const std::string& OtherFullName) {
   return File && OtherFile ? *File == *OtherFile : AnsiSameText(FullName, OtherFullName);
 }
 
-// A full name, ending in the file's own long name as its folder lists it (also for a short name,
-// in a "\\?\" name too); as it is when the folder lists no such file.
-std::string LongFullName(const std::string& Full) {
+// A full name of File, ending in the file's own long name as its folder lists it (also for a short
+// name, in a "\\?\" name too); as it is when the folder lists no such file. A long name with
+// letters outside the ANSI code page is listed in a form that may name another file (a dotted
+// capital I comes as a plain I) or none (Cyrillic letters come as '?'): then it ends in the file's
+// short name, which is ANSI. Without a short name, the long name's form stays.
+std::string LongFullName(const std::string& Full, const TFileIdentity& File) {
   const std::string Own = ExtractFileName(Full);
   WIN32_FIND_DATAA Entry;
   ScopedFindHandle Find(FindFirstFileA(Full.c_str(), &Entry));
   // The entry found is the file's own: the name given is its long or its short name.
-  if (Find && (AnsiSameText(Entry.cFileName, Own) || AnsiSameText(Entry.cAlternateFileName, Own)))
-    return ExtractFilePath(Full) + Entry.cFileName;
-  return Full;
+  if (!Find || !(AnsiSameText(Entry.cFileName, Own) || AnsiSameText(Entry.cAlternateFileName, Own))) return Full;
+  const std::string Folder = ExtractFilePath(Full), Long = Folder + Entry.cFileName;
+  if (!Entry.cAlternateFileName[0] || DiskFileIdentity(Long) == File) return Long;
+  return Folder + Entry.cAlternateFileName;
 }
 
 // The full name of the file a name opens on a disk as the system resolves the name (separators,
 // "." and "..", trailing dots and blanks), ending in its long name; "" for no such file.
 std::string ResolvedFileName(const std::string& Name) {
-  return DiskFileIdentity(Name) ? LongFullName(FullFileName(Name)) : std::string();
+  const std::optional<TFileIdentity> File = DiskFileIdentity(Name);
+  return File ? LongFullName(FullFileName(Name), *File) : std::string();
 }
 
 // Whether the file can be read as ExtractIconA reads it, sharing only reading (which fails while
@@ -162,7 +167,8 @@ void TNxShellFolderDefaultIcon::LoadIcons() {
 
 void TNxShellFolderDefaultIcon::LoadIconsOnce() {
   const std::string FileName = edtFileName->Text();
-  if (!DiskFileIdentity(FileName)) return;
+  const std::optional<TFileIdentity> File = DiskFileIdentity(FileName);
+  if (!File) return;
   FTriedFileName = FullFileName(FileName);
   bool Container = false;
   if (const DWORD Error = IconFileReadError(FileName, Container)) {  // the list and the icon chosen stay
@@ -174,7 +180,7 @@ void TNxShellFolderDefaultIcon::LoadIconsOnce() {
     FReselectIndex = -1;
   else if (SelectedIconIndex() >= 0)
     FReselectIndex = SelectedIconIndex();
-  FListedFileName = LongFullName(FTriedFileName);
+  FListedFileName = LongFullName(FTriedFileName, *File);
   lvFileIcons->Items()->Clear();
   ImageList->Clear();
   for (UINT Index = 0;; ++Index) {
