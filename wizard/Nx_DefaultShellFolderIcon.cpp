@@ -217,8 +217,11 @@ int TNxShellFolderDefaultIcon::SelectedIconIndex() const {
 }
 
 void TNxShellFolderDefaultIcon::btnBrowseClick(TObject*) {
-  TCurrentDirectoryKeeper Keeper;
-  if (OpenDialog->Execute()) edtFileName->SetText(OpenDialog->FileName());
+  {
+    TCurrentDirectoryKeeper Keeper;  // the system dialog may move it
+    if (OpenDialog->Execute()) edtFileName->SetText(OpenDialog->FileName());
+  }
+  // Back in the directory of before, so a relative name in the box still names the file listed.
   LoadIcons();
 }
 

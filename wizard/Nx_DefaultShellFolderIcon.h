@@ -66,8 +66,9 @@ public:
   // name, in other case, with trailing blanks).
   bool NamesListedFile() const;
 
-  // Asks for a file; loads the name in the box whether or not one was chosen. The current
-  // directory, which the system dialog may change, is the same afterwards.
+  // Asks for a file; loads the name in the box whether or not one was chosen, once the current
+  // directory, which the system dialog may change, is back as it was: a relative name means what it
+  // meant before.
   void btnBrowseClick(TObject* Sender);
   // Loads only when the box names another file than the one last loaded or found unreadable, so
   // leaving it for OK or for the list keeps the icon chosen and says no reason twice.

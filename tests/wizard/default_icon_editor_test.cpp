@@ -4,8 +4,9 @@
 // the dialog ends it; browsing leaves the current directory as it was; OK stores the file the list
 // shows, whatever the box names by then, under its long name whatever alias the box shows (its
 // short name where the long name has no ANSI form that opens it), and a typed overlay file name
-// trimmed; the listed file by another name counts as listed; device names list nothing; a file held
-// open elsewhere says why it cannot be read, or lists when it can be.
+// trimmed; the listed file by another name counts as listed; a cancelled browse keeps the list of a
+// relative name; device names list nothing; a file held open elsewhere says why it cannot be read,
+// or lists when it can be.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,6 +117,42 @@ TEST_F(DefaultIconDialog, BrowsingKeepsTheCurrentDirectoryEvenWhenItFailsAndACan
   EXPECT_EQ(CurrentDirectory(), Before);
   ClickButton(Form->btnOK);
   EXPECT_EQ(Form->ModalResult(), mrOk);
+}
+
+// A relative name listed and icon 2 chosen; Browse moves to another folder (one with a file of that
+// name, one without) and is cancelled: the list, the listed file and the choice stay. Confirmed, it
+// lists the file chosen there.
+TEST_F(DefaultIconDialog, ACancelledBrowseKeepsTheListTheListedFileAndTheChoiceOfARelativeName) {
+  TempTree Tree;
+  const std::string Name = ExtractFileName(kIconLibrary), Elsewhere = Tree.Dir("elsewhere"), Empty = Tree.Dir("empty");
+  ASSERT_TRUE(CopyFileA(kIconFile.c_str(), (Elsewhere + Name).c_str(), FALSE));  // one icon
+  const std::string Before = CurrentDirectory();
+  SetCurrentDirectoryA(ExtractFilePath(kIconLibrary).c_str());
+  const std::string Home = CurrentDirectory();
+  Load(Name);
+  SelectRow(Form->lvFileIcons, 2);
+  const std::string Listed = Form->ListedFileName();
+  for (const std::string& Moved : {Elsewhere, Empty}) {
+    Fake.OpenDialogAnswers.push_back([Moved](TOpenDialog&) {
+      SetCurrentDirectoryA(Moved.c_str());
+      return false;
+    });
+    ClickButton(Form->btnBrowse);
+    EXPECT_EQ(ItemData(*Form), (std::vector<intptr_t>{0, 1, 2, 3})) << Moved;
+    EXPECT_EQ(Form->ListedFileName(), Listed) << Moved;
+    EXPECT_EQ(Form->SelectedIconIndex(), 2) << Moved;
+    EXPECT_EQ(CurrentDirectory(), Home) << Moved;
+  }
+  Fake.OpenDialogAnswers.push_back([&](TOpenDialog& D) {
+    SetCurrentDirectoryA(Elsewhere.c_str());
+    D.SetFileName(Elsewhere + Name);
+    return true;
+  });
+  ClickButton(Form->btnBrowse);
+  EXPECT_EQ(ItemData(*Form), std::vector<intptr_t>{0});
+  EXPECT_EQ(Form->ListedFileName(), Elsewhere + Name);
+  EXPECT_EQ(Form->SelectedIconIndex(), -1);
+  SetCurrentDirectoryA(Before.c_str());
 }
 
 TEST(DefaultIconEditor, EnterLoadsAndOkStoresTheFileNameWithTheItemsIconIndexOnce) {
