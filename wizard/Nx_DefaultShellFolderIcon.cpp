@@ -184,7 +184,9 @@ void TNxShellFolderDefaultIcon::LoadIconsOnce() {
   lvFileIcons->Items()->Clear();
   ImageList->Clear();
   for (UINT Index = 0;; ++Index) {
-    HICON Icon = ExtractIconA(ModuleInstance(), FileName.c_str(), Index);
+    // By its full name: a relative one would be searched for on the path (the program's folder
+    // first), which may hold another file of that name than the one listed.
+    HICON Icon = ExtractIconA(ModuleInstance(), FTriedFileName.c_str(), Index);
     // Windows answers 1 for a file that can hold no icons; Wine answers 0, as for a file without any.
     if (Icon == reinterpret_cast<HICON>(1) || (!Icon && Index == 0 && !Container)) {
       Application->MessageBox("Invalid icon file.", "Error", MB_ICONERROR | MB_OK);

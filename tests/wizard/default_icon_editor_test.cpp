@@ -152,6 +152,11 @@ TEST_F(DefaultIconDialog, ACancelledBrowseKeepsTheListTheListedFileAndTheChoiceO
   EXPECT_EQ(ItemData(*Form), std::vector<intptr_t>{0});
   EXPECT_EQ(Form->ListedFileName(), Elsewhere + Name);
   EXPECT_EQ(Form->SelectedIconIndex(), -1);
+  // The name relative to another folder lists that folder's file, not the program folder's one.
+  SetCurrentDirectoryA(Elsewhere.c_str());
+  Load(Name);
+  EXPECT_EQ(ItemData(*Form), std::vector<intptr_t>{0});
+  EXPECT_EQ(Form->ListedFileName(), Elsewhere + Name);
   SetCurrentDirectoryA(Before.c_str());
 }
 
