@@ -75,22 +75,27 @@ bool SameFile(const std::string& FullName, const std::string& OtherFullName) {
   return File && OtherFile ? *File == *OtherFile : AnsiSameText(FullName, OtherFullName);
 }
 
-// A full name, ending in the file's own long name as its folder lists it (also for a short name,
-// in a "\\?\" name too); as it is when the folder lists no such file.
-std::string LongFullName(const std::string& Full) {
+// A full name of File, ending in the file's own long name as its folder lists it (also for a short
+// name, in a "\\?\" name too); as it is when the folder lists no such file. A long name with
+// letters outside the ANSI code page is listed in a form that may name another file (a dotted
+// capital I comes as a plain I) or none (Cyrillic letters come as '?'): then it ends in the file's
+// short name, which is ANSI. Without a short name, the long name's form stays.
+std::string LongFullName(const std::string& Full, const TFileIdentity& File) {
   const std::string Own = ExtractFileName(Full);
   WIN32_FIND_DATAA Entry;
   ScopedFindHandle Find(FindFirstFileA(Full.c_str(), &Entry));
   // The entry found is the file's own: the name given is its long or its short name.
-  if (Find && (AnsiSameText(Entry.cFileName, Own) || AnsiSameText(Entry.cAlternateFileName, Own)))
-    return ExtractFilePath(Full) + Entry.cFileName;
-  return Full;
+  if (!Find || !(AnsiSameText(Entry.cFileName, Own) || AnsiSameText(Entry.cAlternateFileName, Own))) return Full;
+  const std::string Folder = ExtractFilePath(Full), Long = Folder + Entry.cFileName;
+  if (!Entry.cAlternateFileName[0] || DiskFileIdentity(Long) == File) return Long;
+  return Folder + Entry.cAlternateFileName;
 }
 
 // The full name of the file a name opens on a disk as the system resolves the name (separators,
 // "." and "..", trailing dots and blanks), ending in its long name; "" for no such file.
 std::string ResolvedFileName(const std::string& Name) {
-  return DiskFileIdentity(Name) ? LongFullName(FullFileName(Name)) : std::string();
+  const std::optional<TFileIdentity> File = DiskFileIdentity(Name);
+  return File ? LongFullName(FullFileName(Name), *File) : std::string();
 }
 
 // Whether the file can be read as ExtractIconA reads it, sharing only reading (which fails while
@@ -162,7 +167,8 @@ void TNxShellFolderDefaultIcon::LoadIcons() {
 
 void TNxShellFolderDefaultIcon::LoadIconsOnce() {
   const std::string FileName = edtFileName->Text();
-  if (!DiskFileIdentity(FileName)) return;
+  const std::optional<TFileIdentity> File = DiskFileIdentity(FileName);
+  if (!File) return;
   FTriedFileName = FullFileName(FileName);
   bool Container = false;
   if (const DWORD Error = IconFileReadError(FileName, Container)) {  // the list and the icon chosen stay
@@ -174,11 +180,13 @@ void TNxShellFolderDefaultIcon::LoadIconsOnce() {
     FReselectIndex = -1;
   else if (SelectedIconIndex() >= 0)
     FReselectIndex = SelectedIconIndex();
-  FListedFileName = LongFullName(FTriedFileName);
+  FListedFileName = LongFullName(FTriedFileName, *File);
   lvFileIcons->Items()->Clear();
   ImageList->Clear();
   for (UINT Index = 0;; ++Index) {
-    HICON Icon = ExtractIconA(ModuleInstance(), FileName.c_str(), Index);
+    // By its full name: a relative one would be searched for on the path (the program's folder
+    // first), which may hold another file of that name than the one listed.
+    HICON Icon = ExtractIconA(ModuleInstance(), FTriedFileName.c_str(), Index);
     // Windows answers 1 for a file that can hold no icons; Wine answers 0, as for a file without any.
     if (Icon == reinterpret_cast<HICON>(1) || (!Icon && Index == 0 && !Container)) {
       Application->MessageBox("Invalid icon file.", "Error", MB_ICONERROR | MB_OK);
@@ -211,8 +219,11 @@ int TNxShellFolderDefaultIcon::SelectedIconIndex() const {
 }
 
 void TNxShellFolderDefaultIcon::btnBrowseClick(TObject*) {
-  TCurrentDirectoryKeeper Keeper;
-  if (OpenDialog->Execute()) edtFileName->SetText(OpenDialog->FileName());
+  {
+    TCurrentDirectoryKeeper Keeper;  // the system dialog may move it
+    if (OpenDialog->Execute()) edtFileName->SetText(OpenDialog->FileName());
+  }
+  // Back in the directory of before, so a relative name in the box still names the file listed.
   LoadIcons();
 }
 

@@ -5,9 +5,10 @@
 // stores the listed file's name without its folder (the shell finds it through the search path)
 // with the index of the icon selected: the list's file, not a name typed since that lists nothing,
 // always under its own long name, whatever alias the box shows ("C:/x/a.dll", "a.dll.", "a.dll\.",
-// "x\..\a.dll", a short or "\\?\" name). Only files on a disk are read: a device name (CON, NUL,
-// COM1, ...) lists nothing. A file that cannot be read as the system reads icons (another program
-// holds it without sharing, or writes it) says why, and the list and the icon chosen stay.
+// "x\..\a.dll", a short or "\\?\" name), or under its short name where the long name's ANSI form
+// opens another file or none. Only files on a disk are read: a device name (CON, NUL, COM1, ...)
+// lists nothing. A file that cannot be read as the system reads icons (another program holds it
+// without sharing, or writes it) says why, and the list and the icon chosen stay.
 //
 // Loading lets pending messages through after each icon, so a large file keeps the dialog alive. A
 // load asked for meanwhile (Enter, Browse, leaving the box) starts it over with the new name; closing
@@ -58,15 +59,16 @@ public:
   void LoadIcons();
   // The index in the file of the icon selected, -1 with none.
   int SelectedIconIndex() const;
-  // The full name of the file whose icons are listed, ending in its long name; "" before the first
-  // load.
+  // The full name of the file whose icons are listed, ending in its long name (its short name where
+  // the long name's ANSI form opens another file or none); "" before the first load.
   const std::string& ListedFileName() const { return FListedFileName; }
   // Whether the box names the file listed (by another name too: a relative, short or "\\?\"
   // name, in other case, with trailing blanks).
   bool NamesListedFile() const;
 
-  // Asks for a file; loads the name in the box whether or not one was chosen. The current
-  // directory, which the system dialog may change, is the same afterwards.
+  // Asks for a file; loads the name in the box whether or not one was chosen, once the current
+  // directory, which the system dialog may change, is back as it was: a relative name means what it
+  // meant before.
   void btnBrowseClick(TObject* Sender);
   // Loads only when the box names another file than the one last loaded or found unreadable, so
   // leaving it for OK or for the list keeps the icon chosen and says no reason twice.
@@ -87,7 +89,7 @@ private:
   TWndMethod FFileNameWndProc;
   bool FLoading = false;
   bool FReload = false;
-  std::string FListedFileName;  // long full name of the file the list was last loaded from
+  std::string FListedFileName;  // full name of the file the list was last loaded from (ListedFileName)
   std::string FTriedFileName;   // full name of the file a load last opened or could not read
   int FReselectIndex = -1;      // the icon to select again once the reload reaches it
 };

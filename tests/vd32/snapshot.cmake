@@ -2,12 +2,13 @@
 vd_add_gtest(datetime_test SOURCES datetime_test.cpp params_test.cpp LIBS classlib)
 
 # Wine takes the user locale from LANG through the C library, which needs the locale compiled;
-# they are built into the tree (LOCPATH) so the machine's locale set is left alone.
+# they are built into the tree (LOCPATH) so the machine's locale set is left alone. ru_RU is for the
+# default-icon editor's test under code page 1251 (tests/wizard).
 # Each process whose locale differs from the prefix's rewrites the locale values under
 # HKCU\Control Panel\International, which every process then reads: so these run alone.
 set(VD_LOCPATH ${CMAKE_BINARY_DIR}/locale)
 add_test(NAME vd32_locales_setup COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/make-locales.sh ${VD_LOCPATH}
-         en_US de_DE en_GB ja_JP)
+         en_US de_DE en_GB ja_JP ru_RU)
 set_tests_properties(vd32_locales_setup PROPERTIES FIXTURES_SETUP vd_locales TIMEOUT 300)
 foreach(loc en_US de_DE en_GB ja_JP)
   add_test(NAME datetime_${loc}

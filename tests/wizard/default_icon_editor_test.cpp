@@ -2,12 +2,15 @@
 // without icons and of a text file; the file name without its folder and the icon's index from the
 // item; Enter in the file-name box loads; a load asked for while one runs starts it over, closing
 // the dialog ends it; browsing leaves the current directory as it was; OK stores the file the list
-// shows, whatever the box names by then, under its long name whatever alias the box shows, and a
-// typed overlay file name trimmed; the listed file by another name counts as listed; device names
-// list nothing; a file held open elsewhere says why it cannot be read, or lists when it can be.
+// shows, whatever the box names by then, under its long name whatever alias the box shows (its
+// short name where the long name has no ANSI form that opens it), and a typed overlay file name
+// trimmed; the listed file by another name counts as listed; a cancelled browse keeps the list of a
+// relative name; device names list nothing; a file held open elsewhere says why it cannot be read,
+// or lists when it can be.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "classlib/Graphics.h"
@@ -116,6 +119,47 @@ TEST_F(DefaultIconDialog, BrowsingKeepsTheCurrentDirectoryEvenWhenItFailsAndACan
   EXPECT_EQ(Form->ModalResult(), mrOk);
 }
 
+// A relative name listed and icon 2 chosen; Browse moves to another folder (one with a file of that
+// name, one without) and is cancelled: the list, the listed file and the choice stay. Confirmed, it
+// lists the file chosen there.
+TEST_F(DefaultIconDialog, ACancelledBrowseKeepsTheListTheListedFileAndTheChoiceOfARelativeName) {
+  TempTree Tree;
+  const std::string Name = ExtractFileName(kIconLibrary), Elsewhere = Tree.Dir("elsewhere"), Empty = Tree.Dir("empty");
+  ASSERT_TRUE(CopyFileA(kIconFile.c_str(), (Elsewhere + Name).c_str(), FALSE));  // one icon
+  const std::string Before = CurrentDirectory();
+  SetCurrentDirectoryA(ExtractFilePath(kIconLibrary).c_str());
+  const std::string Home = CurrentDirectory();
+  Load(Name);
+  SelectRow(Form->lvFileIcons, 2);
+  const std::string Listed = Form->ListedFileName();
+  for (const std::string& Moved : {Elsewhere, Empty}) {
+    Fake.OpenDialogAnswers.push_back([Moved](TOpenDialog&) {
+      SetCurrentDirectoryA(Moved.c_str());
+      return false;
+    });
+    ClickButton(Form->btnBrowse);
+    EXPECT_EQ(ItemData(*Form), (std::vector<intptr_t>{0, 1, 2, 3})) << Moved;
+    EXPECT_EQ(Form->ListedFileName(), Listed) << Moved;
+    EXPECT_EQ(Form->SelectedIconIndex(), 2) << Moved;
+    EXPECT_EQ(CurrentDirectory(), Home) << Moved;
+  }
+  Fake.OpenDialogAnswers.push_back([&](TOpenDialog& D) {
+    SetCurrentDirectoryA(Elsewhere.c_str());
+    D.SetFileName(Elsewhere + Name);
+    return true;
+  });
+  ClickButton(Form->btnBrowse);
+  EXPECT_EQ(ItemData(*Form), std::vector<intptr_t>{0});
+  EXPECT_EQ(Form->ListedFileName(), Elsewhere + Name);
+  EXPECT_EQ(Form->SelectedIconIndex(), -1);
+  // The name relative to another folder lists that folder's file, not the program folder's one.
+  SetCurrentDirectoryA(Elsewhere.c_str());
+  Load(Name);
+  EXPECT_EQ(ItemData(*Form), std::vector<intptr_t>{0});
+  EXPECT_EQ(Form->ListedFileName(), Elsewhere + Name);
+  SetCurrentDirectoryA(Before.c_str());
+}
+
 TEST(DefaultIconEditor, EnterLoadsAndOkStoresTheFileNameWithTheItemsIconIndexOnce) {
   TObjectPtr<TNxCustomShellFolder> Folder(TNxCustomShellFolder::Create(nullptr));
   TObjectPtr<TNxOverlayIcon> Overlay(TNxOverlayIcon::Create(nullptr));
@@ -215,42 +259,107 @@ TEST(DefaultIconEditor, OkAfterTheBoxNamedNoFileStoresTheFileTheChosenIconIsIn) 
   EXPECT_EQ(StoredAfterChoosingIcon2(NameNoFile), ExtractFileName(kIconLibrary) + ",2");
 }
 
-// The library under the names the box may show for it.
-std::vector<std::string> AliasesOfTheLibrary() {
+// The file Path names (by its long name, or where that has no ANSI form by its short name) under
+// the names the box may show for it.
+std::vector<std::string> AliasesOf(const std::string& Path) {
   char Buffer[MAX_PATH];  // "TestIcons.dll" has no 8.3 name of its own
-  const DWORD Length = GetShortPathNameA(kIconLibrary.c_str(), Buffer, MAX_PATH);
+  const DWORD Length = GetShortPathNameA(Path.c_str(), Buffer, MAX_PATH);
   EXPECT_TRUE(Length > 0 && Length < MAX_PATH);
-  const std::string Short(Buffer, Length), Folder = ExtractFilePath(kIconLibrary), Name = ExtractFileName(kIconLibrary);
+  const std::string Short(Buffer, Length), Folder = ExtractFilePath(Path), Name = ExtractFileName(Path);
   const std::string ParentFolder = ExtractFileName(ExcludeTrailingBackslash(Folder));
-  std::string Slashes = kIconLibrary;
+  std::string Slashes = Path;
   std::replace(Slashes.begin(), Slashes.end(), '\\', '/');
-  return {kIconLibrary,
+  return {Path,
           Slashes,
-          kIconLibrary + ".",
-          kIconLibrary + "  ",
-          kIconLibrary + ". . ",
-          kIconLibrary + "\\.",
+          Path + ".",
+          Path + "  ",
+          Path + ". . ",
+          Path + "\\.",
           Folder + ".\\" + Name,
           Folder + "..\\" + ParentFolder + "\\" + Name,
           Short,
-          "\\\\?\\" + kIconLibrary,
+          "\\\\?\\" + Path,
           "\\\\?\\" + Short};
 }
 
-// Whatever name shows the file, OK stores its long name: listed by its long name and shown by the
-// alias, listed and shown by the alias, listed by the alias and shown as a name of no file.
-TEST(DefaultIconEditor, OkStoresTheLongNameOfTheFileWhateverNameTheBoxShows) {
+// What OK stores for icon 2 of the file Path names, for every alias and both properties: listed by
+// Path and shown by the alias, listed and shown by the alias, listed by the alias and shown as a
+// name of no file. Each with what was done.
+std::vector<std::pair<std::string, std::string>> StoredForEveryAlias(const std::string& Path) {
+  std::vector<std::pair<std::string, std::string>> Stored;
+  auto Show = [](const std::string& Name) {
+    return [Name](TNxShellFolderDefaultIcon& F) { Type(F.edtFileName, Name); };
+  };
   for (const bool Overlay : {false, true})
-    for (const std::string& Alias : AliasesOfTheLibrary()) {
-      auto Show = [](const std::string& Name) {
-        return [Name](TNxShellFolderDefaultIcon& F) { Type(F.edtFileName, Name); };
-      };
-      const std::string Expected = ExtractFileName(kIconLibrary) + ",2";
-      EXPECT_EQ(StoredAfterChoosingIcon2(Show(Alias), kIconLibrary, Overlay), Expected) << Alias << " " << Overlay;
-      EXPECT_EQ(StoredAfterChoosingIcon2(Show(Alias), Alias, Overlay), Expected) << Alias << " " << Overlay;
-      EXPECT_EQ(StoredAfterChoosingIcon2(Show(kIconLibrary + ".missing"), Alias, Overlay), Expected)
-          << Alias << " " << Overlay;
+    for (const std::string& Alias : AliasesOf(Path)) {
+      const std::string What = Alias + (Overlay ? " (overlay)" : " (folder)");
+      Stored.emplace_back("listed by its name, shown as " + What,
+                          StoredAfterChoosingIcon2(Show(Alias), Path, Overlay));
+      Stored.emplace_back("listed and shown as " + What, StoredAfterChoosingIcon2(Show(Alias), Alias, Overlay));
+      Stored.emplace_back("listed as " + What + ", shown as no file",
+                          StoredAfterChoosingIcon2(Show(Path + ".missing"), Alias, Overlay));
     }
+  return Stored;
+}
+
+// Whatever name shows the file, OK stores its long name.
+TEST(DefaultIconEditor, OkStoresTheLongNameOfTheFileWhateverNameTheBoxShows) {
+  for (const auto& [What, Stored] : StoredForEveryAlias(kIconLibrary))
+    EXPECT_EQ(Stored, ExtractFileName(kIconLibrary) + ",2") << What;
+}
+
+// Volume serial number and file index of the file a handle (taken over) holds; zeros for none.
+std::array<DWORD, 3> FileIdentity(HANDLE Handle) {
+  ScopedFileHandle File(Handle);
+  BY_HANDLE_FILE_INFORMATION Info{};
+  if (!File || !GetFileInformationByHandle(File.get(), &Info)) return {};
+  return {Info.dwVolumeSerialNumber, Info.nFileIndexHigh, Info.nFileIndexLow};
+}
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::string Ansi(const std::wstring& Text) {
+  char Buffer[MAX_PATH * 2];
+  const int Length = WideCharToMultiByte(CP_ACP, 0, Text.c_str(), static_cast<int>(Text.size()), Buffer,
+                                         sizeof Buffer, nullptr, nullptr);
+  return std::string(Buffer, static_cast<size_t>(std::max(Length, 0)));
+}
+
+// Copies of the library whose long names (made with the wide API; the editor is ANSI) have letters
+// inside or outside the ANSI code page. Outside, the name's ANSI form names another file (a dotted
+// capital I becomes the plain I of the icon file "Icons.dll" beside it) or none (Cyrillic letters
+// become '?'). OK stores a name that, in the file's folder, opens the file listed (the same volume
+// and file index): the long name where its ANSI form does, else the short name. Runs under code
+// page 1252 and, from a ctest entry of its own, 1251.
+TEST(DefaultIconEditor, OkStoresANameThatOpensTheListedFileWhateverLettersItsLongNameHas) {
+  const UINT CodePage = GetACP();
+  ASSERT_TRUE(CodePage == 1252 || CodePage == 1251) << CodePage;
+  struct TCase {
+    std::wstring Name;
+    UINT InsideCodePage;  // 0: inside neither
+  };
+  const TCase Cases[] = {
+      {L"\u00cdc\u00f4nes.dll", 1252}, {L"\u0130cons.dll", 0}, {L"\u0417\u043d\u0430\u043a.dll", 1251}};
+  TempTree Tree;
+  const std::wstring Folder = TempTree::Wide(Tree.Root());
+  ASSERT_TRUE(CopyFileW(TempTree::Wide(kIconFile).c_str(), (Folder + L"Icons.dll").c_str(), TRUE));
+  for (const TCase& Case : Cases) {
+    const std::wstring Path = Folder + Case.Name;
+    ASSERT_TRUE(CopyFileW(TempTree::Wide(kIconLibrary).c_str(), Path.c_str(), TRUE));
+    const std::array<DWORD, 3> Listed =
+        FileIdentity(CreateFileW(Path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(Listed, (std::array<DWORD, 3>{}));
+    wchar_t ShortPath[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(Path.c_str(), ShortPath, MAX_PATH), 0u);
+    const std::wstring Short = std::wstring(ShortPath).substr(std::wstring(ShortPath).rfind(L'\\') + 1);
+    ASSERT_NE(Short, Case.Name) << "the system makes no short names here";
+    const std::string Expected = Ansi(Case.InsideCodePage == CodePage ? Case.Name : Short);
+    for (const auto& [What, Stored] : StoredForEveryAlias(Tree.Root() + Expected)) {
+      EXPECT_EQ(Stored, Expected + ",2") << What;
+      const std::string StoredName = Tree.Root() + Stored.substr(0, Stored.rfind(','));
+      EXPECT_EQ(FileIdentity(CreateFileA(StoredName.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr)),
+                Listed) << What;
+    }
+  }
 }
 
 // A device opens no file to read (a serial port's read would wait for data), so it lists nothing
@@ -298,7 +407,7 @@ TEST_F(DefaultIconDialog, AFileHeldOpenElsewhereSaysWhyAndKeepsTheListAndTheChoi
 // loses only its trailing blanks.
 TEST(DefaultIconEditor, OkStoresATypedOverlayIconFileAsItsLongNameOrTrimmed) {
   std::vector<std::pair<std::string, std::string>> Cases = {{"missing.dll  ", "missing.dll"}};
-  for (const std::string& Alias : AliasesOfTheLibrary()) Cases.emplace_back(Alias, ExtractFileName(kIconLibrary));
+  for (const std::string& Alias : AliasesOf(kIconLibrary)) Cases.emplace_back(Alias, ExtractFileName(kIconLibrary));
   for (const auto& [Typed, Expected] : Cases) {
     TObjectPtr<TNxOverlayIcon> Overlay(TNxOverlayIcon::Create(nullptr));
     TCountingDesigner Designer;
