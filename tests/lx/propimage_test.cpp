@@ -5,7 +5,10 @@
 // OnProgress (through the component or on the JPEG itself), a JPEG that fails half-way
 // leaving nothing behind, and, over a grid of progress handlers (changing the scale a few times,
 // at every decoding, throwing at each stage, dropping the graphic), AutoSize following the
-// picture the control ends with while its paints still end.
+// picture the control ends with while its paints still end. In a heap whose freed blocks fault: a
+// handler that frees its own control (from OnProgress at each stage, returning or throwing, or
+// from OnResize) leaves it untouched and the form painting, and one that releases the form lets
+// it go.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +20,8 @@
 #include "lx/lxPropImage.h"
 #include "tests/classlib/graphics_test_support.h"
 #include "tests/lx/lxPaintTestSupport.h"
+#include "tests/support/GuardHeap.h"
+#include "tests/support/RunProgram.h"
 
 using namespace testsupport;
 using namespace lxtest;
@@ -59,7 +64,7 @@ protected:
     Image->SetBounds(20, 20, 100, 100);
     Form->HandleNeeded();
   }
-  void TearDown() override { Form->Free(); }
+  void TearDown() override { FreeAndNil(Form); }
 
   // The pixel at (X, Y) of the image as the form prints it.
   COLORREF At(int X, int Y) {
@@ -68,10 +73,11 @@ protected:
     return Pixels.Pixel(Image->Left() + X, Image->Top() + Y);
   }
 
-  // The pixel at (X, Y) of the image as the screen shows it.
-  COLORREF OnScreen(int X, int Y) {
+  // The pixel at (X, Y) of the image (or of Control) as the screen shows it.
+  COLORREF OnScreen(int X, int Y, TControl* Control = nullptr) {
+    if (!Control) Control = Image;
     HDC DC = GetDC(Form->Handle());
-    COLORREF C = GetPixel(DC, Image->Left() + X, Image->Top() + Y);
+    COLORREF C = GetPixel(DC, Control->Left() + X, Control->Top() + Y);
     ReleaseDC(Form->Handle(), DC);
     return C;
   }
@@ -604,3 +610,153 @@ TEST_P(PropImageFollowTest, WhenThePaintsEndTheControlHasTheSizeOfThePictureItSh
 
 INSTANTIATE_TEST_SUITE_P(Handlers, PropImageFollowTest, ::testing::ValuesIn(FollowCases()),
                          [](const auto& Info) { return NameOf(Info.param); });
+
+// ---- A handler that frees its own control -----------------------------------------------------
+
+namespace {
+
+struct TFreeCase {
+  enum TWhere {
+    kOnProgress,             // at Stage
+    kOnResizeAfterAPaint,    // AutoSize after a paint whose handler gave a new scale
+    kOnResizeInAPassShown,   // the same, in the paint of a pass of a decoding asked for by code
+    kOnResizeAtANewPicture   // AutoSize at a new picture set from outside
+  };
+  TWhere Where;
+  TProgressStage Stage = psEnding;
+  bool Throws = false;  // after freeing it
+};
+
+struct TFreeingHandler {
+  const TFreeCase& Case;
+  TlxProportionalImage*& Image;  // nil once freed
+  void Progress(TObject*, TProgressStage Stage, uint8_t, bool, const TRect&, const std::string&) {
+    if (Case.Where == TFreeCase::kOnProgress && Stage == Case.Stage) Free();
+    else if (Case.Where != TFreeCase::kOnProgress && Stage == psEnding) Image->JPEGProperties()->SetScale(jsHalf);
+  }
+  void Resize(TObject*) { Free(); }
+  void Free() {
+    std::exchange(Image, nullptr)->Free();
+    if (Case.Throws) throw std::runtime_error("after freeing the control");
+  }
+};
+
+std::string NameOf(const TFreeCase& C) {
+  const char* Stages[] = {"Starting", "Running", "Ending"};
+  switch (C.Where) {
+    case TFreeCase::kOnProgress:
+      return std::string("FromOnProgressAt") + Stages[static_cast<int>(C.Stage)] + (C.Throws ? "ThenThrows" : "");
+    case TFreeCase::kOnResizeAfterAPaint: return "FromOnResizeAfterAPaint";
+    case TFreeCase::kOnResizeInAPassShown: return "FromOnResizeInAPassShownOutsideAPaint";
+    case TFreeCase::kOnResizeAtANewPicture: return "FromOnResizeAtANewPicture";
+  }
+  return "";
+}
+
+void PrintTo(const TFreeCase& C, std::ostream* Out) { *Out << NameOf(C); }
+
+std::vector<TFreeCase> FreeCases() {
+  std::vector<TFreeCase> Cases;
+  for (TProgressStage Stage : {psStarting, psRunning, psEnding})
+    for (bool Throws : {false, true}) Cases.push_back({TFreeCase::kOnProgress, Stage, Throws});
+  for (auto Where :
+       {TFreeCase::kOnResizeAfterAPaint, TFreeCase::kOnResizeInAPassShown, TFreeCase::kOnResizeAtANewPicture})
+    Cases.push_back({Where});
+  return Cases;
+}
+
+}  // namespace
+
+// Every object of the form is made in the guard heap: a touch of a freed one ends the program.
+class PropImageFreedTest : public PropImageTest {
+protected:
+  void SetUp() override {
+    FormlessGdi = graphics_detail::LiveGdiObjects();
+    PropImageTest::SetUp();
+    Sibling = TlxProportionalImage::Create(Form);  // painted after the image
+    Sibling->SetParent(Form);
+    Sibling->SetBounds(140, 20, 40, 40);
+    TObjectPtr<TBitmap> Picture(TwoColours(40, 40));
+    Sibling->Picture()->SetGraphic(Picture.get());
+    // The image shows a progressive JPEG pass by pass.
+    Image->SetIncrementalDisplay(true);
+    Image->JPEGProperties()->SetProgressiveDisplay(true);
+    Form->Show();
+    PumpFor(50);
+  }
+
+  testsupport::TGuardHeapScope Heap;  // made before SetUp
+  TlxProportionalImage* Sibling = nullptr;
+  long FormlessGdi = 0;
+};
+
+class PropImageFreeingHandlerTest : public PropImageFreedTest, public ::testing::WithParamInterface<TFreeCase> {};
+
+TEST_P(PropImageFreeingHandlerTest, NothingOfTheControlIsTouchedAgainAndTheFormPaintsOn) {
+  const TFreeCase& C = GetParam();
+  const long Gdi = graphics_detail::LiveGdiObjects();
+  TExceptionCollector Reports;
+  TFreeingHandler Handler{C, Image};
+  Image->OnProgress = MakeEvent<&TFreeingHandler::Progress>(&Handler);
+  Image->SetAutoSize(C.Where != TFreeCase::kOnProgress);
+  if (C.Where == TFreeCase::kOnResizeAtANewPicture) Image->OnResize = MakeEvent<&TFreeingHandler::Resize>(&Handler);
+  TObjectPtr<TJPEGImage> J(QuadrantJpeg(true));
+  Image->Picture()->SetGraphic(J.get());
+  if (C.Where == TFreeCase::kOnResizeAfterAPaint || C.Where == TFreeCase::kOnResizeInAPassShown)
+    Image->OnResize = MakeEvent<&TFreeingHandler::Resize>(&Handler);
+  if (C.Where == TFreeCase::kOnResizeInAPassShown) {
+    // Decoded again for the new scale: the first pass shown resizes the control.
+    EXPECT_THROW(dynamic_cast<TJPEGImage*>(Image->Picture()->Graphic())->DIBNeeded(), EAbort);
+  }
+
+  // One paint of the whole form, the image's first: its handler frees it, and the sibling is
+  // painted all the same.
+  InvalidateRect(Form->Handle(), nullptr, TRUE);
+  UpdateWindow(Form->Handle());
+  PumpFor(50);
+  ASSERT_EQ(Image, nullptr);
+  EXPECT_EQ(Form->ControlCount(), 1);
+  EXPECT_TRUE(Tinted(OnScreen(5, 20, Sibling), TTint::Red));
+  EXPECT_TRUE(Tinted(OnScreen(35, 20, Sibling), TTint::Blue));
+  EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE));
+  EXPECT_EQ(Reports.Reports.size(), C.Throws ? 1u : 0u) << "the handler's exception only; the decoding's is silent";
+  EXPECT_EQ(graphics_detail::LiveGdiObjects(), Gdi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, PropImageFreeingHandlerTest, ::testing::ValuesIn(FreeCases()),
+                         [](const auto& Info) { return NameOf(Info.param); });
+
+TEST_F(PropImageFreedTest, AFormReleasedFromOnProgressGoesOnceMessagesAreProcessed) {
+  TAtEnding Release{[&] { GetParentForm(Image)->Release(); }};
+  Image->OnProgress = MakeEvent<&TAtEnding::Hit>(&Release);
+  TObjectPtr<TJPEGImage> J(QuadrantJpeg(true));
+  Image->Picture()->SetGraphic(J.get());
+  const HWND Wnd = Form->Handle();
+  const int Forms = Screen->FormCount();
+  UpdateWindow(Wnd);
+  PumpFor(50);
+  EXPECT_EQ(Release.Endings, 1);
+  EXPECT_FALSE(IsWindow(Wnd));
+  EXPECT_EQ(Screen->FormCount(), Forms - 1);
+  EXPECT_EQ(graphics_detail::LiveGdiObjects(), FormlessGdi);
+  Form = nullptr;  // freed
+}
+
+// Run by the test below in a process of its own: it faults.
+TEST(GuardHeap, DISABLED_TouchesAFreedBlock) {
+  testsupport::TGuardHeapScope Heap;
+  volatile int* volatile Block = new int(1);
+  delete Block;
+  *Block = 2;
+}
+
+TEST(GuardHeap, ATouchOfAFreedBlockEndsTheProgramAtOnce) {
+  char Program[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(nullptr, Program, MAX_PATH), 0u);
+  const TProgramRun Run = RunProgram(std::string("\"") + Program +
+                                         "\" --gtest_also_run_disabled_tests"
+                                         " --gtest_filter=GuardHeap.DISABLED_TouchesAFreedBlock",
+                                     std::string(), 20000);
+  EXPECT_EQ(Run.ExitCode, testsupport::kGuardHeapFaultCode) << Run.Text();
+  EXPECT_NE(Run.Text().find("a freed block was touched"), std::string::npos) << Run.Text();
+}
