@@ -182,8 +182,10 @@ HPALETTE TlxProportionalImage::Palette() {
   return G ? G->Palette() : nullptr;
 }
 
-// After kMaxFollowUps paints asked for in a row, the next one draws the picture as it is.
-constexpr int kMaxFollowUps = 3;
+// After kMaxFollowUps paints asked for in a row, the next one draws the picture as it is. Each
+// of them follows at least one change, so a handler that stops within its first eight changes
+// (a new picture stops the decoding: one change a paint) gets the picture its options give.
+constexpr int kMaxFollowUps = 8;
 
 namespace {
 // The drawing flag for one paint: set for its scope, and cleared at its end unless a handler freed
