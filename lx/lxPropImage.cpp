@@ -6,6 +6,7 @@
 #include "classlib/ControlsPublish.h"
 #include "classlib/Forms.h"
 #include "classlib/TypInfo.h"
+#include "lx/lxGdiHandles.h"
 
 using namespace controls_publish;
 
@@ -187,24 +188,6 @@ HPALETTE TlxProportionalImage::Palette() {
 // (a new picture stops the decoding: one change a paint) gets the picture its options give.
 constexpr int kMaxFollowUps = 8;
 
-namespace {
-// The drawing flag for one paint: set for its scope, and cleared at its end unless a handler freed
-// the control meanwhile.
-class TDrawingScope {
-public:
-  TDrawingScope(bool& Flag, const TControlGuard& Guard) noexcept : FFlag(Flag), FGuard(Guard) { FFlag = true; }
-  TDrawingScope(const TDrawingScope&) = delete;
-  TDrawingScope& operator=(const TDrawingScope&) = delete;
-  ~TDrawingScope() {
-    if (FGuard.Alive()) FFlag = false;
-  }
-
-private:
-  bool& FFlag;
-  const TControlGuard& FGuard;
-};
-}  // namespace
-
 void TlxProportionalImage::Paint() {
   if (ComponentState().Contains(csDesigning)) {
     TCanvas* C = Canvas();
@@ -220,7 +203,7 @@ void TlxProportionalImage::Paint() {
   }
   // A handler may free the control (its picture with it): then nothing of it is touched again.
   const TControlGuard Guard(this);
-  const TDrawingScope Drawing(FDrawing, Guard);
+  const lxgdi::TDrawingFlag Drawing(FDrawing, &Guard);
   try {
     if (FPicture->HasGraphic()) DrawPicture(FFollowUps > kMaxFollowUps);
   } catch (...) {
