@@ -178,7 +178,16 @@ TControl::TControl(TComponent* AOwner)
   FFont->OnChange = TNotifyEvent::Bind<&TControl::FontChanged>(this);
 }
 
+TControlGuard::TControlGuard(TControl* Control) noexcept : FControl(Control), FOuter(Control->FGuards) {
+  Control->FGuards = this;
+}
+
+TControlGuard::~TControlGuard() {
+  if (FControl) FControl->FGuards = FOuter;
+}
+
 TControl::~TControl() {
+  for (TControlGuard* G = FGuards; G; G = G->FOuter) G->FControl = nullptr;
   FConstraints->Free();
   FFont->Free();
 }
@@ -1495,13 +1504,20 @@ void TGraphicControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT && Message.WParam) {
     FCanvas->FreeHandle();
     FCanvas->SetHandle(reinterpret_cast<HDC>(Message.WParam));
+    // A handler may free the control during its paint. What ended that paint is reported here,
+    // so that the parent goes on painting its other controls.
+    const TControlGuard Guard(this);
     try {
       Paint();
     } catch (...) {
+      if (!Guard.Alive()) {
+        Application->HandleException(nullptr);
+        return;
+      }
       FCanvas->SetHandle(nullptr);
       throw;
     }
-    FCanvas->SetHandle(nullptr);
+    if (Guard.Alive()) FCanvas->SetHandle(nullptr);
     return;
   }
   TControl::Dispatch(Message);
@@ -1510,13 +1526,14 @@ void TGraphicControl::Dispatch(TMessage& Message) {
 void TGraphicControl::PaintImmediately() {
   if (!Parent() || !Parent()->HandleAllocated()) return;
   bool HadDC = FCanvas->HandleAllocated();
+  const TControlGuard Guard(this);  // a handler may free the control during its paint
   try {
     Paint();
   } catch (...) {
-    if (!HadDC) FCanvas->FreeHandle();
+    if (!HadDC && Guard.Alive()) FCanvas->FreeHandle();
     throw;
   }
-  if (!HadDC) FCanvas->FreeHandle();
+  if (!HadDC && Guard.Alive()) FCanvas->FreeHandle();
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner)

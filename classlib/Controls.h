@@ -218,6 +218,25 @@ private:
 
 // ---- TControl -------------------------------------------------------------------------------------
 
+// Tells code that calls a control's handlers whether the control outlived them: a handler may
+// free its own control (its picture's progress handler, its OnResize), and the caller then touches
+// nothing of the control again. A guard lives on the stack, so the guards of one control nest; the
+// control's destructor clears them all.
+class TControlGuard {
+public:
+  explicit TControlGuard(TControl* Control) noexcept;
+  ~TControlGuard();
+  TControlGuard(const TControlGuard&) = delete;
+  TControlGuard& operator=(const TControlGuard&) = delete;
+  // False once the control is destroyed.
+  bool Alive() const noexcept { return FControl != nullptr; }
+
+private:
+  friend class TControl;
+  TControl* FControl;
+  TControlGuard* FOuter;  // the control's guard made before this one
+};
+
 class TControl : public TComponent {
   VD_CLASS(TControl, TComponent);
 
@@ -386,6 +405,7 @@ protected:
 
 private:
   friend class TWinControl;
+  friend class TControlGuard;
   void UpdateCaptionFromName(const std::string& OldName, const std::string& NewName);
   void HandleMouse(TMessage& Message);
   void InvalidateArea();
@@ -405,6 +425,7 @@ private:
   TSizeConstraints* FConstraints;
   TPopupMenu* FPopupMenu = nullptr;
   TWndMethod FWindowProc;
+  TControlGuard* FGuards = nullptr;  // the innermost guard of this control
 };
 
 using TControlClass = TClassRef<TControl>;
@@ -609,7 +630,9 @@ public:
 
 protected:
   ~TGraphicControl() override;
-  // Draws the control on Canvas (origin at the control's top-left corner).
+  // Draws the control on Canvas (origin at the control's top-left corner). When a handler frees
+  // the control meanwhile, what ended the paint goes to Application->HandleException and the
+  // parent paints its other controls.
   virtual void Paint() {}
   // Paints now, outside any WM_PAINT, on a DC of the parent's window (also while the parent is
   // hidden); a DC the canvas takes for this is given back afterwards.

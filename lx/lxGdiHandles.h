@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "classlib/Controls.h"
+
 namespace lxgdi {
 
 // A pen, brush, bitmap or font made for the moment; deleted at the end of the scope.
@@ -112,17 +114,24 @@ private:
   int FOld;
 };
 
-// Sets a "drawing in progress" flag for a scope and gives it back its previous value.
+// Sets a "drawing in progress" flag for a scope and gives it back its previous value. Given the
+// guard of the control that holds the flag, it leaves the flag of a control a handler freed alone.
 class TDrawingFlag {
 public:
-  explicit TDrawingFlag(bool& Flag) noexcept : FFlag(Flag), FOld(Flag) { FFlag = true; }
+  explicit TDrawingFlag(bool& Flag, const TControlGuard* Guard = nullptr) noexcept
+      : FFlag(Flag), FOld(Flag), FGuard(Guard) {
+    FFlag = true;
+  }
   TDrawingFlag(const TDrawingFlag&) = delete;
   TDrawingFlag& operator=(const TDrawingFlag&) = delete;
-  ~TDrawingFlag() { FFlag = FOld; }
+  ~TDrawingFlag() {
+    if (!FGuard || FGuard->Alive()) FFlag = FOld;
+  }
 
 private:
   bool& FFlag;
   bool FOld;
+  const TControlGuard* FGuard;
 };
 
 }  // namespace lxgdi

@@ -183,8 +183,10 @@ HPALETTE TlxProportionalImage::Palette() {
   return G ? G->Palette() : nullptr;
 }
 
-// After kMaxFollowUps paints asked for in a row, the next one draws the picture as it is.
-constexpr int kMaxFollowUps = 3;
+// After kMaxFollowUps paints asked for in a row, the next one draws the picture as it is. Each
+// of them follows at least one change, so a handler that stops within its first eight changes
+// (a new picture stops the decoding: one change a paint) gets the picture its options give.
+constexpr int kMaxFollowUps = 8;
 
 void TlxProportionalImage::Paint() {
   if (ComponentState().Contains(csDesigning)) {
@@ -199,20 +201,23 @@ void TlxProportionalImage::Paint() {
     if (FPicture->HasGraphic()) DrawPicture(true);
     return;
   }
-  lxgdi::TDrawingFlag Drawing(FDrawing);
+  // A handler may free the control (its picture with it): then nothing of it is touched again.
+  const TControlGuard Guard(this);
+  const lxgdi::TDrawingFlag Drawing(FDrawing, &Guard);
   try {
     if (FPicture->HasGraphic()) DrawPicture(FFollowUps > kMaxFollowUps);
   } catch (...) {
-    FollowChangesOfPaint();  // a handler's exception: what it changed is shown all the same
+    FollowChangesOfPaint(Guard);  // a handler's exception: what it changed is shown all the same
     throw;
   }
-  FollowChangesOfPaint();
+  FollowChangesOfPaint(Guard);
 }
 
 void TlxProportionalImage::DrawPicture(bool AsIs) {
   TGraphic* G = FPicture->Graphic();
   // A JPEG picture is decoded first (its handlers may give it another size), and its bitmap is
-  // drawn: one request for the picture a paint.
+  // drawn: one request for the picture a paint. A handler that frees the control frees the image
+  // too, and the decoding then ends by EAbort: nothing below runs for a freed control.
   TGraphic* Shown = G;
   if (auto* J = dynamic_cast<TJPEGImage*>(G)) Shown = AsIs ? J->HeldBitmap() : J->Bitmap();
   const TRect R = DestRect();
@@ -238,8 +243,10 @@ void TlxProportionalImage::DrawPicture(bool AsIs) {
 // a row, the next draws the picture as the image holds it, at the size the control took for it,
 // without a decoding, and asks for none. A paint after which nothing changed, or a change from
 // outside a paint, ends the run.
-void TlxProportionalImage::FollowChangesOfPaint() {
+void TlxProportionalImage::FollowChangesOfPaint(const TControlGuard& Guard) {
+  if (!Guard.Alive()) return;
   const bool Resized = AutoSizeToPicture();
+  if (!Guard.Alive()) return;  // its OnResize freed the control
   const bool Changed = std::exchange(FChangedWhileDrawing, false);  // OnResize may have, too
   if ((!Changed && !Resized) || FFollowUps > kMaxFollowUps) {
     FFollowUps = 0;
@@ -252,8 +259,9 @@ void TlxProportionalImage::FollowChangesOfPaint() {
 bool TlxProportionalImage::AutoSizeToPicture() {
   if (!FAutoSize || FPicture->Width() <= 0 || FPicture->Height() <= 0) return false;
   const int W = Width(), H = Height();
+  const TControlGuard Guard(this);
   SetBounds(Left(), Top(), W, H);  // CanAutoSize gives the sides Align leaves the picture's size
-  return Width() != W || Height() != H;
+  return Guard.Alive() && (Width() != W || Height() != H);  // OnResize may free the control
 }
 
 void TlxProportionalImage::Loaded() {
@@ -268,7 +276,9 @@ void TlxProportionalImage::PictureChanged(TObject* Sender) {
     FChangedWhileDrawing = true;
   } else {
     FFollowUps = 0;
+    const TControlGuard Guard(this);
     AutoSizeToPicture();
+    if (!Guard.Alive()) return;  // its OnResize freed the control
   }
   if (TGraphic* G = FPicture->Graphic()) {
     if (!dynamic_cast<TMetafile*>(G) && !dynamic_cast<TIcon*>(G)) G->SetTransparent(FTransparent);
@@ -302,8 +312,10 @@ bool TlxProportionalImage::DoPaletteChange() {
 void TlxProportionalImage::Progress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
                                     const TRect& R, const std::string& Msg) {
   if (FIncrementalDisplay && RedrawNow) {
+    const TControlGuard Guard(this);
     if (DoPaletteChange()) Update();
     else PaintImmediately();
+    if (!Guard.Alive()) return;  // that paint's OnResize freed the control
   }
   OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
 }

@@ -130,9 +130,10 @@ private:
   // Draws the picture at its place (a JPEG picture decoded first, unless AsIs).
   void DrawPicture(bool AsIs);
   // After every paint: AutoSize, and one more paint when the picture changed (the rule, bounded,
-  // is stated at the definition).
-  void FollowChangesOfPaint();
-  // AutoSize: the control takes the picture's size; true when its size changed.
+  // is stated at the definition). Nothing when a handler freed the control (Guard).
+  void FollowChangesOfPaint(const TControlGuard& Guard);
+  // AutoSize: the control takes the picture's size; true when its size changed (false when its
+  // OnResize freed the control).
   bool AutoSizeToPicture();
 
   TlxPicture* FPicture;

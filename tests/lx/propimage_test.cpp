@@ -3,9 +3,12 @@
 // icon with transparent pixels, AutoSize, the JPEG options with and without a JPEG picture, a
 // progressive JPEG shown pass by pass, the palette request of an 8-bit JPEG, a scale set from
 // OnProgress (through the component or on the JPEG itself), a JPEG that fails half-way
-// leaving nothing behind, and, over a grid of progress handlers (changing the scale a few times,
-// at every decoding, throwing at each stage, dropping the graphic), AutoSize following the
-// picture the control ends with while its paints still end.
+// leaving nothing behind, and, over a grid of progress handlers (changing the scale, the JPEG, both
+// in turn or the graphic's class one to eight times, at every decoding, throwing at each stage,
+// dropping the graphic), AutoSize following the picture the control ends with while its paints
+// still end. In a heap whose freed blocks fault: a handler that frees its own control (from
+// OnProgress at each stage, returning or throwing, or from OnResize) leaves it untouched and the
+// form painting, and one that releases the form lets it go.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +20,8 @@
 #include "lx/lxPropImage.h"
 #include "tests/classlib/graphics_test_support.h"
 #include "tests/lx/lxPaintTestSupport.h"
+#include "tests/support/GuardHeap.h"
+#include "tests/support/RunProgram.h"
 
 using namespace testsupport;
 using namespace lxtest;
@@ -37,8 +42,8 @@ TBitmap* TwoColours(int W, int H) {
   return B;
 }
 
-TJPEGImage* QuadrantJpeg(bool Progressive) {
-  TObjectPtr<TBitmap> Source(TwoColours(64, 48));
+TJPEGImage* QuadrantJpeg(bool Progressive, int W = 64, int H = 48) {
+  TObjectPtr<TBitmap> Source(TwoColours(W, H));
   TObjectPtr<TJPEGImage> Encoder(TJPEGImage::Create());
   Encoder->SetProgressiveEncoding(Progressive);
   Encoder->Assign(Source.get());
@@ -59,7 +64,7 @@ protected:
     Image->SetBounds(20, 20, 100, 100);
     Form->HandleNeeded();
   }
-  void TearDown() override { Form->Free(); }
+  void TearDown() override { FreeAndNil(Form); }
 
   // The pixel at (X, Y) of the image as the form prints it.
   COLORREF At(int X, int Y) {
@@ -68,10 +73,11 @@ protected:
     return Pixels.Pixel(Image->Left() + X, Image->Top() + Y);
   }
 
-  // The pixel at (X, Y) of the image as the screen shows it.
-  COLORREF OnScreen(int X, int Y) {
+  // The pixel at (X, Y) of the image (or of Control) as the screen shows it.
+  COLORREF OnScreen(int X, int Y, TControl* Control = nullptr) {
+    if (!Control) Control = Image;
     HDC DC = GetDC(Form->Handle());
-    COLORREF C = GetPixel(DC, Image->Left() + X, Image->Top() + Y);
+    COLORREF C = GetPixel(DC, Control->Left() + X, Control->Top() + Y);
     ReleaseDC(Form->Handle(), DC);
     return C;
   }
@@ -103,6 +109,10 @@ struct TProgressCount {
 };
 
 const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255);
+
+// Decodings one paint may bring about: a handler changing the picture at every decoding still
+// lets the paints end (nine paints that decode twice, then one that draws what they left).
+constexpr int kMostDecodings = 18;
 
 }  // namespace
 
@@ -304,7 +314,7 @@ TEST_F(PropImageTest, AScaleSetThroughTheComponentFromOnProgressIsShownByItself)
   Image->OnProgress = MakeEvent<&TAtEnding::Hit>(&Toggle);
   P->SetSmoothing(false);  // decoded again at the next paint
   PumpFor(100);
-  EXPECT_LE(Toggle.Endings, 8);
+  EXPECT_LE(Toggle.Endings, kMostDecodings);
   EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE));
 }
 
@@ -442,10 +452,14 @@ namespace {
 // A handler in OnProgress of an AutoSize control showing the 64 x 48 quadrant JPEG.
 struct TFollowCase {
   enum TKind {
-    kChanges,     // sets the next smaller scale at the end of each of the first N decodings
-    kSteps,       // at the end of every decoding, the scale of a cycle of period N
-    kThrows,      // at the first report of Stage: a new scale (refused while rows are written), then Exception
-    kDropsGraphic  // drops the graphic at the end of the decoding; the next picture's handler changes once
+    // At the end of each of the first N decodings, then never again:
+    kScale,         // a new scale (kScales in turn)
+    kJpeg,          // another JPEG (48 x 32 and 64 x 48 in turn): the decoding stops
+    kJpegAndScale,  // another JPEG and a new scale in turn
+    kOtherClass,    // another JPEG, the N-th time a 40 x 30 bitmap
+    kSteps,         // at the end of every decoding, the scale of a cycle of period N
+    kThrows,        // at the first report of Stage: a new scale (refused while rows are written), then Exception
+    kDropsGraphic   // drops the graphic at the end of the decoding; the next picture's handler changes once
   };
   TKind Kind;
   int N = 0;
@@ -453,7 +467,7 @@ struct TFollowCase {
   int Exception = 0;  // EAbort, EJPEG, std::runtime_error
 };
 
-const TJPEGScale kSmaller[] = {jsHalf, jsQuarter, jsEighth};
+const TJPEGScale kScales[] = {jsHalf, jsQuarter, jsEighth, jsHalf, jsFullSize, jsQuarter, jsHalf, jsEighth};
 const TJPEGScale kCycle[] = {jsHalf, jsQuarter, jsFullSize, jsEighth};
 
 struct TFollowHandler {
@@ -462,6 +476,34 @@ struct TFollowHandler {
   int Decodings = 0;  // since the last reset
   int All = 0;        // since the handler was set
   bool Acted = false;
+  // The changes made, and the picture the options give after them (its source's size, its scale).
+  int Changes = 0;
+  int Scales = 0;
+  int Pictures = 0;
+  int Scale = jsFullSize;
+  int SourceW = 64, SourceH = 48;
+  TObjectPtr<TJPEGImage> Jpegs[2]{TObjectPtr<TJPEGImage>(QuadrantJpeg(false, 48, 32)),
+                                  TObjectPtr<TJPEGImage>(QuadrantJpeg(false))};
+  TObjectPtr<TBitmap> Bitmap{TwoColours(40, 30)};
+
+  void Change() {
+    const int I = ++Changes;
+    const bool NewScale = Case.Kind == TFollowCase::kScale || (Case.Kind == TFollowCase::kJpegAndScale && I % 2 == 0);
+    if (NewScale) {
+      Scale = kScales[Scales++];
+      Image->JPEGProperties()->SetScale(static_cast<TJPEGScale>(Scale));
+    } else if (Case.Kind == TFollowCase::kOtherClass && I == Case.N) {
+      SourceW = 40;
+      SourceH = 30;
+      Image->Picture()->SetGraphic(Bitmap.get());
+    } else {
+      TJPEGImage* J = Jpegs[Pictures++ % 2].get();
+      SourceW = J->Width();
+      SourceH = J->Height();
+      Image->Picture()->SetGraphic(J);
+    }
+  }
+
   void Hit(TObject*, TProgressStage Stage, uint8_t, bool, const TRect&, const std::string&) {
     if (Stage == psStarting) {
       ++Decodings;
@@ -469,8 +511,11 @@ struct TFollowHandler {
     }
     TlxJPEGProperties* P = Image->JPEGProperties();
     switch (Case.Kind) {
-      case TFollowCase::kChanges:
-        if (Stage == psEnding && All <= Case.N) P->SetScale(kSmaller[All - 1]);
+      case TFollowCase::kScale:
+      case TFollowCase::kJpeg:
+      case TFollowCase::kJpegAndScale:
+      case TFollowCase::kOtherClass:
+        if (Stage == psEnding && Changes < Case.N) Change();
         break;
       case TFollowCase::kSteps:
         if (Stage == psEnding) P->SetScale(kCycle[(All - 1) % Case.N]);
@@ -495,7 +540,8 @@ struct TFollowHandler {
 
 std::vector<TFollowCase> FollowCases() {
   std::vector<TFollowCase> Cases;
-  for (int N : {1, 2, 3}) Cases.push_back({TFollowCase::kChanges, N});
+  for (auto Kind : {TFollowCase::kScale, TFollowCase::kJpeg, TFollowCase::kJpegAndScale, TFollowCase::kOtherClass})
+    for (int N = 1; N <= 8; ++N) Cases.push_back({Kind, N});
   for (int N : {1, 2, 3, 4}) Cases.push_back({TFollowCase::kSteps, N});
   for (TProgressStage Stage : {psStarting, psRunning, psEnding})
     for (int E : {0, 1, 2}) Cases.push_back({TFollowCase::kThrows, 0, Stage, E});
@@ -506,8 +552,12 @@ std::vector<TFollowCase> FollowCases() {
 std::string NameOf(const TFollowCase& C) {
   const char* Stages[] = {"Starting", "Running", "Ending"};
   const char* Exceptions[] = {"EAbort", "EJPEG", "RuntimeError"};
+  const std::string Times = std::to_string(C.N) + "Times";
   switch (C.Kind) {
-    case TFollowCase::kChanges: return "Changes" + std::to_string(C.N) + "Times";
+    case TFollowCase::kScale: return "NewScale" + Times;
+    case TFollowCase::kJpeg: return "NewJpeg" + Times;
+    case TFollowCase::kJpegAndScale: return "NewJpegAndNewScale" + Times;
+    case TFollowCase::kOtherClass: return "NewJpegsThenABitmap" + Times;
     case TFollowCase::kSteps: return "StepsWithPeriod" + std::to_string(C.N);
     case TFollowCase::kThrows:
       return std::string("Throws") + Exceptions[C.Exception] + "At" + Stages[static_cast<int>(C.Stage)];
@@ -518,25 +568,22 @@ std::string NameOf(const TFollowCase& C) {
 
 void PrintTo(const TFollowCase& C, std::ostream* Out) { *Out << NameOf(C); }
 
-// Decodings one paint may bring about: a handler changing the picture at every decoding still
-// lets the paints end (four paints that decode twice, then one that draws what they left).
-constexpr int kMostDecodings = 8;
-
 }  // namespace
 
 class PropImageFollowTest : public PropImageTest, public ::testing::WithParamInterface<TFollowCase> {
 protected:
   // Painting has ended, the control has the size of the picture it shows, and that picture is
-  // drawn over the whole control (red left, blue right); Scale >= 0: the picture the options give.
-  void ExpectFollowed(int Scale, bool Drawn) {
+  // drawn over the whole control (red left, blue right); Scale >= 0: the picture the options give
+  // (from a source of SourceW x SourceH).
+  void ExpectFollowed(int Scale, bool Drawn, int SourceW = 64, int SourceH = 48) {
     EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE)) << "painting ended";
     const int W = Image->Width(), H = Image->Height();
     EXPECT_EQ(W, Image->Picture()->Width());
     EXPECT_EQ(H, Image->Picture()->Height());
     if (Scale >= 0) {
       EXPECT_EQ(Image->JPEGProperties()->Scale(), Scale);
-      EXPECT_EQ(W, 64 >> Scale);
-      EXPECT_EQ(H, 48 >> Scale);
+      EXPECT_EQ(W, SourceW >> Scale);
+      EXPECT_EQ(H, SourceH >> Scale);
     }
     if (Drawn && W > 2 && H > 0) {
       EXPECT_TRUE(Tinted(OnScreen(1, H / 2), TTint::Red)) << W << " x " << H;
@@ -552,8 +599,8 @@ TEST_P(PropImageFollowTest, WhenThePaintsEndTheControlHasTheSizeOfThePictureItSh
   Image->JPEGProperties()->SetProgressiveDisplay(C.Kind == TFollowCase::kThrows);
   Form->Show();
   PumpFor(50);
-  const long Gdi = graphics_detail::LiveGdiObjects();
   TFollowHandler Handler{C, Image};
+  const long Gdi = graphics_detail::LiveGdiObjects();
   Image->OnProgress = MakeEvent<&TFollowHandler::Hit>(&Handler);
   TObjectPtr<TJPEGImage> J(QuadrantJpeg(C.Kind == TFollowCase::kThrows));
   Image->Picture()->SetGraphic(J.get());
@@ -564,7 +611,13 @@ TEST_P(PropImageFollowTest, WhenThePaintsEndTheControlHasTheSizeOfThePictureItSh
   int Scale = -1;
   bool Drawn = true;
   switch (C.Kind) {
-    case TFollowCase::kChanges: Scale = kSmaller[C.N - 1]; break;
+    case TFollowCase::kScale:
+    case TFollowCase::kJpeg:
+    case TFollowCase::kJpegAndScale:
+    case TFollowCase::kOtherClass:
+      EXPECT_EQ(Handler.Changes, C.N);
+      Scale = Handler.Scale;
+      break;
     case TFollowCase::kSteps: break;
     case TFollowCase::kThrows:
       // A new scale is refused while the rows are written: that decoding was only cancelled.
@@ -581,7 +634,7 @@ TEST_P(PropImageFollowTest, WhenThePaintsEndTheControlHasTheSizeOfThePictureItSh
       Scale = jsHalf;
       break;
   }
-  ExpectFollowed(Scale, Drawn);
+  ExpectFollowed(Scale, Drawn, Handler.SourceW, Handler.SourceH);
   if (C.Kind == TFollowCase::kThrows) {
     EXPECT_EQ(Reports.Reports.size(), C.Exception == 0 ? 0u : 1u) << "an exception is no change: no paint again";
   }
@@ -594,7 +647,7 @@ TEST_P(PropImageFollowTest, WhenThePaintsEndTheControlHasTheSizeOfThePictureItSh
   if (Scale >= 0 && Drawn) {
     EXPECT_EQ(Handler.Decodings, 0);
   }
-  ExpectFollowed(Scale, true);
+  ExpectFollowed(Scale, true, Handler.SourceW, Handler.SourceH);
 
   Image->OnProgress = {};
   Image->Picture()->SetGraphic(nullptr);
@@ -604,3 +657,153 @@ TEST_P(PropImageFollowTest, WhenThePaintsEndTheControlHasTheSizeOfThePictureItSh
 
 INSTANTIATE_TEST_SUITE_P(Handlers, PropImageFollowTest, ::testing::ValuesIn(FollowCases()),
                          [](const auto& Info) { return NameOf(Info.param); });
+
+// ---- A handler that frees its own control -----------------------------------------------------
+
+namespace {
+
+struct TFreeCase {
+  enum TWhere {
+    kOnProgress,             // at Stage
+    kOnResizeAfterAPaint,    // AutoSize after a paint whose handler gave a new scale
+    kOnResizeInAPassShown,   // the same, in the paint of a pass of a decoding asked for by code
+    kOnResizeAtANewPicture   // AutoSize at a new picture set from outside
+  };
+  TWhere Where;
+  TProgressStage Stage = psEnding;
+  bool Throws = false;  // after freeing it
+};
+
+struct TFreeingHandler {
+  const TFreeCase& Case;
+  TlxProportionalImage*& Image;  // nil once freed
+  void Progress(TObject*, TProgressStage Stage, uint8_t, bool, const TRect&, const std::string&) {
+    if (Case.Where == TFreeCase::kOnProgress && Stage == Case.Stage) Free();
+    else if (Case.Where != TFreeCase::kOnProgress && Stage == psEnding) Image->JPEGProperties()->SetScale(jsHalf);
+  }
+  void Resize(TObject*) { Free(); }
+  void Free() {
+    std::exchange(Image, nullptr)->Free();
+    if (Case.Throws) throw std::runtime_error("after freeing the control");
+  }
+};
+
+std::string NameOf(const TFreeCase& C) {
+  const char* Stages[] = {"Starting", "Running", "Ending"};
+  switch (C.Where) {
+    case TFreeCase::kOnProgress:
+      return std::string("FromOnProgressAt") + Stages[static_cast<int>(C.Stage)] + (C.Throws ? "ThenThrows" : "");
+    case TFreeCase::kOnResizeAfterAPaint: return "FromOnResizeAfterAPaint";
+    case TFreeCase::kOnResizeInAPassShown: return "FromOnResizeInAPassShownOutsideAPaint";
+    case TFreeCase::kOnResizeAtANewPicture: return "FromOnResizeAtANewPicture";
+  }
+  return "";
+}
+
+void PrintTo(const TFreeCase& C, std::ostream* Out) { *Out << NameOf(C); }
+
+std::vector<TFreeCase> FreeCases() {
+  std::vector<TFreeCase> Cases;
+  for (TProgressStage Stage : {psStarting, psRunning, psEnding})
+    for (bool Throws : {false, true}) Cases.push_back({TFreeCase::kOnProgress, Stage, Throws});
+  for (auto Where :
+       {TFreeCase::kOnResizeAfterAPaint, TFreeCase::kOnResizeInAPassShown, TFreeCase::kOnResizeAtANewPicture})
+    Cases.push_back({Where});
+  return Cases;
+}
+
+}  // namespace
+
+// Every object of the form is made in the guard heap: a touch of a freed one ends the program.
+class PropImageFreedTest : public PropImageTest {
+protected:
+  void SetUp() override {
+    FormlessGdi = graphics_detail::LiveGdiObjects();
+    PropImageTest::SetUp();
+    Sibling = TlxProportionalImage::Create(Form);  // painted after the image
+    Sibling->SetParent(Form);
+    Sibling->SetBounds(140, 20, 40, 40);
+    TObjectPtr<TBitmap> Picture(TwoColours(40, 40));
+    Sibling->Picture()->SetGraphic(Picture.get());
+    // The image shows a progressive JPEG pass by pass.
+    Image->SetIncrementalDisplay(true);
+    Image->JPEGProperties()->SetProgressiveDisplay(true);
+    Form->Show();
+    PumpFor(50);
+  }
+
+  testsupport::TGuardHeapScope Heap;  // made before SetUp
+  TlxProportionalImage* Sibling = nullptr;
+  long FormlessGdi = 0;
+};
+
+class PropImageFreeingHandlerTest : public PropImageFreedTest, public ::testing::WithParamInterface<TFreeCase> {};
+
+TEST_P(PropImageFreeingHandlerTest, NothingOfTheControlIsTouchedAgainAndTheFormPaintsOn) {
+  const TFreeCase& C = GetParam();
+  const long Gdi = graphics_detail::LiveGdiObjects();
+  TExceptionCollector Reports;
+  TFreeingHandler Handler{C, Image};
+  Image->OnProgress = MakeEvent<&TFreeingHandler::Progress>(&Handler);
+  Image->SetAutoSize(C.Where != TFreeCase::kOnProgress);
+  if (C.Where == TFreeCase::kOnResizeAtANewPicture) Image->OnResize = MakeEvent<&TFreeingHandler::Resize>(&Handler);
+  TObjectPtr<TJPEGImage> J(QuadrantJpeg(true));
+  Image->Picture()->SetGraphic(J.get());
+  if (C.Where == TFreeCase::kOnResizeAfterAPaint || C.Where == TFreeCase::kOnResizeInAPassShown)
+    Image->OnResize = MakeEvent<&TFreeingHandler::Resize>(&Handler);
+  if (C.Where == TFreeCase::kOnResizeInAPassShown) {
+    // Decoded again for the new scale: the first pass shown resizes the control.
+    EXPECT_THROW(dynamic_cast<TJPEGImage*>(Image->Picture()->Graphic())->DIBNeeded(), EAbort);
+  }
+
+  // One paint of the whole form, the image's first: its handler frees it, and the sibling is
+  // painted all the same.
+  InvalidateRect(Form->Handle(), nullptr, TRUE);
+  UpdateWindow(Form->Handle());
+  PumpFor(50);
+  ASSERT_EQ(Image, nullptr);
+  EXPECT_EQ(Form->ControlCount(), 1);
+  EXPECT_TRUE(Tinted(OnScreen(5, 20, Sibling), TTint::Red));
+  EXPECT_TRUE(Tinted(OnScreen(35, 20, Sibling), TTint::Blue));
+  EXPECT_FALSE(GetUpdateRect(Form->Handle(), nullptr, FALSE));
+  EXPECT_EQ(Reports.Reports.size(), C.Throws ? 1u : 0u) << "the handler's exception only; the decoding's is silent";
+  EXPECT_EQ(graphics_detail::LiveGdiObjects(), Gdi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, PropImageFreeingHandlerTest, ::testing::ValuesIn(FreeCases()),
+                         [](const auto& Info) { return NameOf(Info.param); });
+
+TEST_F(PropImageFreedTest, AFormReleasedFromOnProgressGoesOnceMessagesAreProcessed) {
+  TAtEnding Release{[&] { GetParentForm(Image)->Release(); }};
+  Image->OnProgress = MakeEvent<&TAtEnding::Hit>(&Release);
+  TObjectPtr<TJPEGImage> J(QuadrantJpeg(true));
+  Image->Picture()->SetGraphic(J.get());
+  const HWND Wnd = Form->Handle();
+  const int Forms = Screen->FormCount();
+  UpdateWindow(Wnd);
+  PumpFor(50);
+  EXPECT_EQ(Release.Endings, 1);
+  EXPECT_FALSE(IsWindow(Wnd));
+  EXPECT_EQ(Screen->FormCount(), Forms - 1);
+  EXPECT_EQ(graphics_detail::LiveGdiObjects(), FormlessGdi);
+  Form = nullptr;  // freed
+}
+
+// Run by the test below in a process of its own: it faults.
+TEST(GuardHeap, DISABLED_TouchesAFreedBlock) {
+  testsupport::TGuardHeapScope Heap;
+  volatile int* volatile Block = new int(1);
+  delete Block;
+  *Block = 2;
+}
+
+TEST(GuardHeap, ATouchOfAFreedBlockEndsTheProgramAtOnce) {
+  char Program[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(nullptr, Program, MAX_PATH), 0u);
+  const TProgramRun Run = RunProgram(std::string("\"") + Program +
+                                         "\" --gtest_also_run_disabled_tests"
+                                         " --gtest_filter=GuardHeap.DISABLED_TouchesAFreedBlock",
+                                     std::string(), 20000);
+  EXPECT_EQ(Run.ExitCode, testsupport::kGuardHeapFaultCode) << Run.Text();
+  EXPECT_NE(Run.Text().find("a freed block was touched"), std::string::npos) << Run.Text();
+}
