@@ -21,12 +21,7 @@ TEST(ModuleRuntime, DISABLED_OnceEnteredAgainByItsInitialiser) {
 }
 
 TEST(ModuleRuntime, AOnceEnteredAgainByItsOwnInitialiserAborts) {
-  char Program[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameA(nullptr, Program, MAX_PATH), 0u);
-  const TProgramRun Run = RunProgram(std::string("\"") + Program +
-                                         "\" --gtest_also_run_disabled_tests"
-                                         " --gtest_filter=ModuleRuntime.DISABLED_OnceEnteredAgainByItsInitialiser",
-                                     std::string(), 20000);
+  const TProgramRun Run = RunOwnTest("ModuleRuntime.DISABLED_OnceEnteredAgainByItsInitialiser");
   EXPECT_EQ(Run.ExitCode, 3u) << "abort's exit code (99: it waited for itself until the deadline)\n" << Run.Text();
 }
 #endif

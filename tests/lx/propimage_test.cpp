@@ -798,12 +798,7 @@ TEST(GuardHeap, DISABLED_TouchesAFreedBlock) {
 }
 
 TEST(GuardHeap, ATouchOfAFreedBlockEndsTheProgramAtOnce) {
-  char Program[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameA(nullptr, Program, MAX_PATH), 0u);
-  const TProgramRun Run = RunProgram(std::string("\"") + Program +
-                                         "\" --gtest_also_run_disabled_tests"
-                                         " --gtest_filter=GuardHeap.DISABLED_TouchesAFreedBlock",
-                                     std::string(), 20000);
+  const TProgramRun Run = RunOwnTest("GuardHeap.DISABLED_TouchesAFreedBlock");
   EXPECT_EQ(Run.ExitCode, testsupport::kGuardHeapFaultCode) << Run.Text();
   EXPECT_NE(Run.Text().find("a freed block was touched"), std::string::npos) << Run.Text();
 }

@@ -70,3 +70,13 @@ inline TProgramRun RunProgram(std::string CommandLine, const std::string& Folder
   }
   return Run;
 }
+
+// Runs one test of this very program (a disabled one: a test that faults or aborts on purpose)
+// in a process of its own.
+inline TProgramRun RunOwnTest(const std::string& Filter, DWORD DeadlineMs = 20000) {
+  char Program[MAX_PATH];
+  const DWORD Length = GetModuleFileNameA(nullptr, Program, MAX_PATH);
+  if (Length == 0 || Length >= MAX_PATH) return {};
+  return RunProgram(std::string("\"") + Program + "\" --gtest_also_run_disabled_tests --gtest_filter=" + Filter,
+                    std::string(), DeadlineMs);
+}
