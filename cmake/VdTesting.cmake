@@ -31,6 +31,24 @@ function(vd_add_gtest name)
   endif()
 endfunction()
 
+# vd_add_locale_test(<name> LOCALE <ll_CC> TARGET <test program> [ARGS ...] [ENV <var=value> ...] [TIMEOUT s])
+# The program under another user locale: Wine takes it from LANG through the C library, which needs
+# the locale compiled; tests/vd32 builds them into the tree (VD_LOCPATH, fixture vd_locales), so
+# the machine's locale set is left alone. Each process whose locale differs from the prefix's
+# rewrites the locale values under HKCU\Control Panel\International, which every process then
+# reads: so these run alone.
+set(VD_LOCPATH ${CMAKE_BINARY_DIR}/locale)
+function(vd_add_locale_test name)
+  cmake_parse_arguments(L "" "LOCALE;TARGET;TIMEOUT" "ARGS;ENV" ${ARGN})
+  if(NOT L_TIMEOUT)
+    set(L_TIMEOUT 120)
+  endif()
+  add_test(NAME ${name}
+           COMMAND env LOCPATH=${VD_LOCPATH} LC_ALL=${L_LOCALE}.UTF-8 LANG=${L_LOCALE}.UTF-8 ${L_ENV}
+                   ${CMAKE_BINARY_DIR}/wine-run $<TARGET_FILE:${L_TARGET}> ${L_ARGS} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED vd_locales TIMEOUT ${L_TIMEOUT} RUN_SERIAL TRUE)
+endfunction()
+
 # vd_add_pe_check(<name> TARGET <target> [EXPORTS <name>[@<ordinal>] ...] [SUBSYSTEM gui|console]
 #                  [STRIPPED] [RESOURCES <type>,...|none])
 # Static checks of a 32-bit deliverable with objdump (tests/static/check_pe.sh): exactly the given

@@ -1,20 +1,14 @@
 # Date-time text, command line, the snapshot program.
 vd_add_gtest(datetime_test SOURCES datetime_test.cpp params_test.cpp LIBS classlib)
 
-# Wine takes the user locale from LANG through the C library, which needs the locale compiled;
-# they are built into the tree (LOCPATH) so the machine's locale set is left alone. ru_RU is for the
+# The locales the tests run under (vd_add_locale_test), compiled into the tree; ru_RU is for the
 # default-icon editor's test under code page 1251 (tests/wizard).
-# Each process whose locale differs from the prefix's rewrites the locale values under
-# HKCU\Control Panel\International, which every process then reads: so these run alone.
-set(VD_LOCPATH ${CMAKE_BINARY_DIR}/locale)
 add_test(NAME vd32_locales_setup COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/make-locales.sh ${VD_LOCPATH}
          en_US de_DE en_GB ja_JP ru_RU)
 set_tests_properties(vd32_locales_setup PROPERTIES FIXTURES_SETUP vd_locales TIMEOUT 300)
 foreach(loc en_US de_DE en_GB ja_JP)
-  add_test(NAME datetime_${loc}
-           COMMAND env LOCPATH=${VD_LOCPATH} LC_ALL=${loc}.UTF-8 LANG=${loc}.UTF-8 VD_TEST_LOCALE=${loc}
-                   ${CMAKE_BINARY_DIR}/wine-run $<TARGET_FILE:datetime_test> --gtest_filter=UserLocale.* --gtest_brief=1)
-  set_tests_properties(datetime_${loc} PROPERTIES FIXTURES_REQUIRED vd_locales TIMEOUT 120 RUN_SERIAL TRUE)
+  vd_add_locale_test(datetime_${loc} LOCALE ${loc} TARGET datetime_test ENV VD_TEST_LOCALE=${loc}
+                     ARGS --gtest_filter=UserLocale.*)
 endforeach()
 
 # The snapshot walk, the due test and the program's road, on the trees make-fixtures.sh lays out.
