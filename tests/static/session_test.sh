@@ -59,7 +59,7 @@ PATH="$scratch/xvfb-fails:$PATH" expect 1 "Xvfb did not start" "$session" "$tree
 until_true 20 test -s "$scratch/xvfb-pid" || fail "the stand-in Xvfb did not start"
 kill -TERM $pid; wait $pid 2>/dev/null
 xvfb=$(cat "$scratch/xvfb-pid")
-until_true 10 eval '! kill -0 $xvfb 2>/dev/null' || { fail "an interrupted start-up left Xvfb"; kill $xvfb; }
+until_true 10 gone "$xvfb" || { fail "an interrupted start-up left Xvfb"; kill $xvfb; }
 none_left || fail "a session whose Xvfb failed or was interrupted left $(left_behind)"
 
 # -- two sessions on one tree: the second says it waits and runs after the first, whose program
